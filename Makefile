@@ -1,0 +1,38 @@
+# Front door: `make run` and `make test` do all set-up on a fresh machine.
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test bench preview clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+$(BUILD)/build.ninja: | setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+configure: $(BUILD)/build.ninja
+
+build: setup configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The presentation, from the build folder where the data pack is. Without a
+# display it runs headless and says where the pictures and sound went.
+run: build
+	@cd $(BUILD) && if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  ./kavlan $(ARGS); \
+	else \
+	  echo "make run: no display found; running headless into $(BUILD)/headless-run"; \
+	  mkdir -p headless-run && ./kavlan --headless --capture headless-run --wav headless-run/kavlan.wav --log headless-run/log.jsonl $(ARGS); \
+	fi
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,29 @@
+#include <atomic>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace platform::headless {
+namespace {
+std::atomic<uint32_t> g_now{0};
+std::atomic<bool> g_escape{false};
+std::vector<ClockListener>& Listeners() {
+  static std::vector<ClockListener> listeners;
+  return listeners;
+}
+}  // namespace
+
+uint32_t TimeMs() { return g_now.load(std::memory_order_acquire); }
+
+void Advance(uint32_t ms) {
+  const uint32_t now = g_now.load(std::memory_order_relaxed) + ms;
+  g_now.store(now, std::memory_order_release);
+  for (auto& listener : Listeners()) listener(now);
+}
+
+void AddListener(ClockListener listener) { Listeners().push_back(std::move(listener)); }
+
+int16_t EscapeState() { return g_escape.load(std::memory_order_acquire) ? int16_t(0x8001) : 0; }
+void SetEscapeHeld(bool held) { g_escape.store(held, std::memory_order_release); }
+
+}  // namespace platform::headless

@@ -1,0 +1,49 @@
+// Backend dispatch for the calls of platform.h.
+#include "platform/platform.h"
+
+#include <cstdio>
+
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace platform {
+namespace {
+Backend g_backend = Backend::Sdl;
+}  // namespace
+
+void SelectBackend(Backend backend) { g_backend = backend; }
+Backend CurrentBackend() { return g_backend; }
+
+uint32_t TimeMs() {
+  return g_backend == Backend::Headless ? headless::TimeMs() : sdl::TimeMs();
+}
+
+void Sleep(uint32_t ms) {
+  if (g_backend == Backend::Headless) {
+    headless::Advance(ms);
+  } else {
+    sdl::Sleep(ms);
+  }
+}
+
+void Idle() {
+  if (g_backend == Backend::Headless) {
+    headless::Advance(1);
+  } else {
+    sdl::Idle();
+  }
+}
+
+int16_t EscapeState() {
+  return g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
+}
+
+void ShowMessage(const char* text, const char* caption) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (g_backend == Backend::Sdl) sdl::ShowMessage(text, caption);
+}
+
+void AdvanceVirtualClock(uint32_t ms) { headless::Advance(ms); }
+void AddClockListener(ClockListener listener) { headless::AddListener(std::move(listener)); }
+
+}  // namespace platform

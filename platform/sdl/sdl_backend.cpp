@@ -1,0 +1,58 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace platform::sdl {
+namespace {
+std::atomic<bool> g_escape{false};
+
+// Reads pending window events and keeps the Escape state up to date.
+void PumpEvents() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) {
+      g_escape.store(true, std::memory_order_release);
+    } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+               event.key.keysym.sym == SDLK_ESCAPE) {
+      g_escape.store(event.type == SDL_KEYDOWN, std::memory_order_release);
+    }
+  }
+}
+}  // namespace
+
+uint32_t TimeMs() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+void Sleep(uint32_t ms) {
+  const uint32_t start = TimeMs();
+  for (;;) {
+    PumpEvents();
+    const uint32_t elapsed = TimeMs() - start;
+    if (elapsed >= ms) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(ms - elapsed, 5)));
+  }
+}
+
+void Idle() {
+  PumpEvents();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int16_t EscapeState() {
+  PumpEvents();
+  return g_escape.load(std::memory_order_acquire) ? int16_t(0x8001) : 0;
+}
+
+void ShowMessage(const char* text, const char* caption) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+}
+
+}  // namespace platform::sdl
