@@ -180,3 +180,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace effects
+
+#include "effects/block_mapper_paths.h"
+
+namespace effects {
+namespace {
+
+#if defined(KAVLAN_BLOCK_MAPPER_SSE2)
+TEST(BlockMapper, VectorPathMatchesThePlainOne) {
+  // Grids of random corners, from tame (shades within 0..255, some white
+  // blocks) to wild (any 16-bit value), over a random texture.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<uint32_t> texture(256 * 256);
+  for (uint32_t& texel : texture) texel = next() * 2654435761u;
+
+  for (int round = 0; round < 6; ++round) {
+    const bool wild = round >= 3;
+    MapGrid grid;
+    for (MapRecord& r : grid.records) {
+      r.u = int16_t(next());
+      r.v = int16_t(next());
+      r.shade = wild ? int16_t(next()) : int16_t(next() % 4 == 0 ? 255 : next() % 256);
+    }
+    std::vector<uint32_t> plain(kWidth * kHeight, kUntouched), vector(kWidth * kHeight, kUntouched);
+    detail::BlockMapperPlain(grid, texture.data(), plain.data());
+    detail::BlockMapperSse2(grid, texture.data(), vector.data());
+    ASSERT_EQ(plain, vector) << "round " << round;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace effects
