@@ -5,7 +5,7 @@
 // where its recorded size says, so files written with shorter or longer
 // headers load correctly. Every read is checked against the data given, and
 // counts that would overflow the player's fixed tables are refused.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "music/xm_module.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr char kSignature[] = "Extended Module: ";
 constexpr size_t kSignatureLength = 17;
 constexpr uint32_t kModuleHeaderStart = 60;
-constexpr uint32_t kModuleFieldsSize = 20;     // song length .. BPM
+constexpr uint32_t kModuleFieldsSize = 20;     // the size field itself, song length .. BPM
 constexpr uint32_t kPatternHeaderMin = 9;
 constexpr uint32_t kInstrumentHeaderMin = 29;  // up to the sample count
 constexpr uint32_t kInstrumentExtraEnd = 241;  // the fields read when samples follow
@@ -57,19 +57,14 @@ class Loader {
   const std::string& error() const { return error_; }
 
  private:
-  bool Fail(uint64_t offset, const char* what) {
-    char text[160];
-    snprintf(text, sizeof text, "offset %llu: %s", static_cast<unsigned long long>(offset), what);
-    error_ = text;
+  bool Fail(uint64_t offset, const std::string& what) {
+    error_ = "offset " + std::to_string(offset) + ": " + what;
     return false;
   }
   bool Need(uint64_t offset, uint64_t count, const char* what) {
     if (in_.Has(offset, count)) return true;
-    char text[160];
-    snprintf(text, sizeof text, "%s needs %llu bytes, the file ends %s", what,
-             static_cast<unsigned long long>(count),
-             offset >= in_.size() ? "before it" : "inside it");
-    return Fail(offset, text);
+    return Fail(offset, std::string(what) + " needs " + std::to_string(count) +
+                            " bytes, the file ends " + (offset >= in_.size() ? "before it" : "inside it"));
   }
 
   bool Header();
@@ -94,7 +89,7 @@ bool Loader::Header() {
   song_.tracker_name = in_.Text(38, 20);
 
   const uint32_t header_size = in_.U32(kModuleHeaderStart);
-  if (header_size < kModuleFieldsSize + 4)
+  if (header_size < kModuleFieldsSize)
     return Fail(kModuleHeaderStart, "module header size too small");
   if (!Need(kModuleHeaderStart, uint64_t(header_size), "module header")) return false;
 
@@ -229,19 +224,14 @@ bool Loader::ReadEnvelope(uint64_t o, int which, Envelope& envelope) {
   envelope.enabled = envelope.type & 1;
   envelope.sustain_enabled = (envelope.type >> 1) & 1;
   envelope.loop_enabled = (envelope.type >> 2) & 1;
-  const char* name = which == 0 ? "volume envelope" : "panning envelope";
-  char what[96];
+  const std::string name = which == 0 ? "volume envelope" : "panning envelope";
   if (envelope.enabled) {
-    if (envelope.point_count < 1 || envelope.point_count > kMaxEnvelopePoints) {
-      snprintf(what, sizeof what, "%s: bad point count (1..12)", name);
-      return Fail(o + 225 + which, what);
-    }
+    if (envelope.point_count < 1 || envelope.point_count > kMaxEnvelopePoints)
+      return Fail(o + 225 + which, name + ": bad point count (1..12)");
     if ((envelope.sustain_enabled && envelope.sustain_point >= kMaxEnvelopePoints) ||
         (envelope.loop_enabled && (envelope.loop_start_point >= kMaxEnvelopePoints ||
-                                   envelope.loop_end_point >= kMaxEnvelopePoints))) {
-      snprintf(what, sizeof what, "%s: sustain or loop point past the 12 points", name);
-      return Fail(o + 227 + 3 * which, what);
-    }
+                                   envelope.loop_end_point >= kMaxEnvelopePoints)))
+      return Fail(o + 227 + 3 * which, name + ": sustain or loop point past the 12 points");
   } else if (envelope.point_count > kMaxEnvelopePoints) {
     envelope.point_count = kMaxEnvelopePoints;  // never evaluated while disabled
   }

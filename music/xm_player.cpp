@@ -128,6 +128,8 @@ int XmPlayer::Restart() {
   speed_ = song_.speed;
   bpm_ = song_.bpm;
   global_volume_ = 256;
+  played_order_ = played_pattern_ = played_row_ = -1;
+  wrap_pending_ = 0;
   ResetChannels();
   return 1;
 }
@@ -197,6 +199,7 @@ int XmPlayer::Tick() {
   if (jump_flag_) {
     current_row_ = jump_row_;
     current_order_ = jump_order_ >= song_.length ? song_.restart_position : jump_order_;
+    if (current_order_ <= played_order_) wrap_pending_ = 1;
   } else if ((pattern && current_row_ >= pattern->rows) ||
              (!pattern && current_row_ >= kEmptyPatternRows)) {
     NextOrder();
@@ -206,7 +209,10 @@ int XmPlayer::Tick() {
 
 void XmPlayer::NextOrder() {
   ++current_order_;
-  if (current_order_ >= song_.length) current_order_ = song_.restart_position;
+  if (current_order_ >= song_.length) {
+    current_order_ = song_.restart_position;
+    wrap_pending_ = 1;
+  }
   current_row_ = 0;
   current_pattern_ = song_.orders[current_order_];
 }
@@ -219,6 +225,14 @@ void XmPlayer::ReadRowIntoChannels() {
   } else {
     row_cells_.fill(PatternCell{});
   }
+  if (wrap_pending_) {
+    wrap_pending_ = 0;
+    ++wrap_count_;
+    wrap_frame_ = channel_voices[0] ? channel_voices[0]->clock : -1;
+  }
+  played_order_ = current_order_;
+  played_pattern_ = current_pattern_;
+  played_row_ = current_row_;
   for (int i = 0; i < channel_count; ++i) {
     Channel& ch = channels_[i];
     ch.cell = row_cells_[i];
@@ -413,7 +427,7 @@ void XmPlayer::Retrigger(Channel& ch) {
 // A replaced note goes on sounding on a spare voice while the mixer's ramp
 // brings it to silence, so cutting it does not click.
 void XmPlayer::HandOff(Channel& ch) {
-  if (device == nullptr || !device->RampEnabled()) return;
+  if (device == nullptr || device->mixer() == nullptr || !device->mixer()->IsRampEnabled()) return;
   if (!ch.playing || ch.voice == nullptr || ch.voice->sample == nullptr || ch.volume == 0) return;
   audio::Voice* spare = device->FindVoiceInState(audio::VoiceState::Free);
   if (spare == nullptr) return;

@@ -43,6 +43,15 @@ class XmPlayer : public audio::MusicSource {
   int speed() const { return speed_; }
   int bpm() const { return bpm_; }
   int global_volume() const { return global_volume_; }
+  // Where the row being played came from (-1 before the first row).
+  int played_order() const { return played_order_; }
+  int played_pattern() const { return played_pattern_; }
+  int played_row() const { return played_row_; }
+  // How often the song has come back round (wrapped past its last order or
+  // jumped back), and the device frame at which the latest wrap's first row
+  // began (the clock of channel 0's voice; -1 without one).
+  int wrap_count() const { return wrap_count_; }
+  int32_t wrap_frame() const { return wrap_frame_; }
 
  private:
 
@@ -101,6 +110,12 @@ class XmPlayer : public audio::MusicSource {
   int global_volume_ = 256;
   int frequency_mode_ = 0;  // 0 linear, 1 Amiga
   float tick_rate_ = 50.0f;
+  int played_order_ = -1;
+  int played_pattern_ = -1;
+  int played_row_ = -1;
+  int wrap_pending_ = 0;
+  int wrap_count_ = 0;
+  int32_t wrap_frame_ = -1;
   int semitone_step_ = -64;
   NearestNoteTable nearest_note_;
 };
