@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "audio/pcm_buffer.h"
@@ -34,8 +35,12 @@ const char kUsage[] =
     "                                     44100 Hz 16-bit stereo WAV; without\n"
     "                                     --seconds until the song first comes back\n"
     "                                     round (at most 10 minutes)\n"
-    "  ticks SONG.xm [--ticks N]          one line per tick: tick, order, pattern,\n"
-    "                                     row, tick in row, speed, BPM\n"
+    "  ticks SONG.xm [--ticks N] [--channels]\n"
+    "                                     one line per tick: tick, order, pattern,\n"
+    "                                     row, tick in row, speed, BPM; with\n"
+    "                                     --channels also each channel's frequency,\n"
+    "                                     volume (0..256 at master volume 32) and\n"
+    "                                     panning\n"
     "  play SONG.xm [--seconds S]         plays through the sound output until the\n"
     "                                     song comes back round (Ctrl-C stops)\n"
     "  --help                             this text\n"
@@ -48,6 +53,7 @@ struct Options {
   std::string output;
   double seconds = -1.0;
   long ticks = -1;
+  bool channels = false;
 };
 
 bool ParseNumber(const char* text, double& value) {
@@ -74,6 +80,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
     if (arg == "--help") {
       fputs(kUsage, stdout);
       return -1;
+    } else if (arg == "--channels") {
+      options.channels = true;
     } else if (arg == "--seconds" || arg == "--ticks") {
       if (i + 1 >= argc || !ParseNumber(argv[i + 1], value)) {
         fprintf(stderr, "kavlan-xm: %s needs a number\n", arg.c_str());
@@ -129,14 +137,25 @@ int Info(const music::XmPlayer& player) {
 }
 
 int Ticks(music::XmPlayer& player, const Options& options) {
+  // Channel voices of our own, so that the voice values can be listed.
+  std::vector<audio::Voice> voices(audio::MusicSource::kMaxChannels);
+  for (int i = 0; i < audio::MusicSource::kMaxChannels; ++i) player.channel_voices[i] = &voices[i];
+  player.SetMasterVolume(32);
   player.Restart();
   printf("# tick order pattern row tick-in-row speed bpm (row -1: before the first row)\n");
   double seconds = 0.0;
   for (long tick = 0; options.ticks < 0 || tick < options.ticks; ++tick) {
     player.Tick();
     if (options.ticks < 0 && (player.wrap_count() > 0 || seconds >= kLongestSong)) break;
-    printf("%ld %d %d %d %d %d %d\n", tick, player.played_order(), player.played_pattern(),
+    printf("%ld %d %d %d %d %d %d", tick, player.played_order(), player.played_pattern(),
            player.played_row(), player.tick_counter(), player.speed(), player.bpm());
+    if (options.channels) {
+      for (int i = 0; i < player.channel_count; ++i) {
+        const audio::Voice& v = voices[i];
+        printf(" | %.3f %d %d", v.sample ? v.frequency : 0.0, v.sample ? v.volume : 0, v.panning);
+      }
+    }
+    putchar('\n');
     const float rate = player.GetTickRate();
     if (rate > 0.0f) seconds += 1.0 / rate;
   }
