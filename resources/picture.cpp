@@ -111,6 +111,8 @@ bool DecodeBmp(Picture& picture, std::span<const uint8_t> file, std::string* err
   const size_t count = size_t(width) * size_t(height);
   const size_t file_bytes = count * (bit_count / 8);
   const size_t needed = size_t(entries) * 4 + file_bytes;
+  // Sizes are below 2^31, so the products fit; the file must hold them all.
+  static_assert(sizeof(size_t) >= 8);
   if (needed > in.remaining())
     return Fail(error, "BMP: " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels need " + std::to_string(needed) + " bytes after offset " +
