@@ -1,7 +1,6 @@
 #include "shell/subsystem_hooks.h"
 
 #include "resources/data_pack.h"
-#include "shell/music_startup.h"
 
 namespace shell {
 
@@ -13,10 +12,10 @@ void OpenDataPack() {
 
 void PrepareSceneLoader() {}
 
-bool CreateAudio() { return CreateMusicAudio(); }
+bool CreateAudio() { return true; }
 
-bool StartMusic() { return StartMusicPlayback(); }
+bool StartMusic() { return true; }
 
-void StopMusic() { StopMusicPlayback(); }
+void StopMusic() {}
 
 }  // namespace shell

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "shell/end_part.h"
 #include "shell/event_log.h"
 #include "shell/frame_loop.h"
 
@@ -19,13 +18,11 @@ namespace {
 //   7. the "Super wire" scene
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
-    {"EndPictureSetUp", EndPictureSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
-    {"EndPart", EndPart},
 };
 
 }  // namespace
