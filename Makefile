@@ -34,5 +34,9 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
+# One PNG contact sheet: every generated picture and a frame from each part.
+preview: build
+	@bash tools/datagen/preview.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

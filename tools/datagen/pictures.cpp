@@ -142,11 +142,11 @@ Image StartPicture() {
   const int horizon = 206;
   Sky(img, horizon, 1.0f);
   Stars(img, 170, horizon, 11);
-  Sun(img, 200, float(horizon), 74);
+  Sun(img, 200, float(horizon), 56);
   GroundGrid(img, horizon, kTeal, 200);
-  GlowText(img, "DejaVuSans-Bold.ttf", 88, "Kavlan", 200, 128, kIce, kAmber, kMagenta * 0.8f, 7,
+  GlowText(img, "DejaVuSans-Bold.ttf", 88, "Kavlan", 200, 110, kIce, kAmber, kMagenta * 0.8f, 7,
            2);
-  GlowText(img, "DejaVuSans.ttf", 12, "A REAL-TIME AUDIOVISUAL PRESENTATION", 200, 158,
+  GlowText(img, "DejaVuSans.ttf", 12, "A REAL-TIME AUDIOVISUAL PRESENTATION", 200, 138,
            kIce * 0.9f, kTeal, kTeal * 0.3f, 2, 2.5f);
   Vignette(img, 0.35f);
   return img;
@@ -230,17 +230,17 @@ Image Overlay() {
   // A sighting ring around the blobs with ticks every 10 degrees.
   for (int a = 0; a < 3600; ++a) {
     const float t = float(a) * kPi / 1800.0f;
-    img.Add(int(200 + 128 * std::cos(t)), int(150 + 128 * std::sin(t)), kMagenta, 0.6f);
+    img.Add(int(200 + 114 * std::cos(t)), int(150 + 114 * std::sin(t)), kMagenta, 0.6f);
   }
   for (int k = 0; k < 36; ++k) {
-    const float t = float(k) * kPi / 18.0f, r0 = k % 9 == 0 ? 116.0f : 122.0f;
-    img.Line(200 + r0 * std::cos(t), 150 + r0 * std::sin(t), 200 + 134 * std::cos(t),
-             150 + 134 * std::sin(t), 1.2f, kMagenta * 0.8f);
+    const float t = float(k) * kPi / 18.0f, r0 = k % 9 == 0 ? 100.0f : 108.0f;
+    img.Line(200 + r0 * std::cos(t), 150 + r0 * std::sin(t), 200 + 122 * std::cos(t),
+             150 + 122 * std::sin(t), 1.2f, kMagenta * 0.8f);
   }
   img.Glow(200, 150, 150, kViolet * 0.25f);
   GlowText(img, "DejaVuSansMono.ttf", 11, "FIELD 20x20x20", 84, 36, line, line, line * 0.3f, 2);
-  GlowText(img, "DejaVuSansMono.ttf", 11, "ISO 0.9101", 358, 36, line, line, line * 0.3f, 2);
-  GlowText(img, "DejaVuSans-Bold.ttf", 14, "K A V L A N", 200, 286, kAmber, kAmber,
+  GlowText(img, "DejaVuSansMono.ttf", 11, "ISO 0.9101", 322, 36, line, line, line * 0.3f, 2);
+  GlowText(img, "DejaVuSans-Bold.ttf", 14, "K A V L A N", 200, 291, kAmber, kAmber,
            kAmber * 0.35f, 3);
   // Scan lines.
   for (int y = 0; y < kFrameHeight; y += 3)
@@ -336,15 +336,16 @@ Image MorphTexture() {
   for (int y = 0; y < kTexture; ++y)
     for (int x = 0; x < kTexture; ++x) {
       float best = 1e9f, shade = 0;
-      const int row = y / 16;
+      // Rows of 32-pixel scales; the scale of the lower row lies on top.
+      const int row = y / 32;
       for (int r = row; r <= row + 1; ++r)
-        for (int k = -1; k <= 17; ++k) {
-          const float cx = float(k * 16 + (r % 2) * 8), cy = float(r * 16);
+        for (int k = -1; k <= 9; ++k) {
+          const float cx = float(k * 32 + (r % 2) * 16), cy = float(r * 32);
           const float d = std::hypot(float(x) - cx, float(y) - cy);
-          if (d < 13.0f && cy >= best) continue;
-          if (d < 13.0f) {
+          if (d < 26.0f && cy >= best) continue;
+          if (d < 26.0f) {
             best = cy;
-            shade = d / 13.0f;
+            shade = d / 26.0f;
           }
         }
       const float edge = SmoothStep(0.78f, 0.95f, shade);
@@ -370,7 +371,9 @@ Image MorphEnvironment() {
         c = Ramp({kAmber * 0.6f, kMagenta * 0.25f, kInk}, std::pow(ry, 0.5f));
       c = c + kIce * (0.8f * std::exp(-ry * ry * 400.0f));
       c = c + kIce * std::pow(std::max(0.0f, 1 - std::hypot(n.x + 0.35f, n.y + 0.45f) * 3.0f), 2.0f);
-      img.at(x, y) = c * (n.rim > 0 ? 1.0f / (1 + n.rim * 4) : 1.0f);
+      // Past the silhouette (blended normals shorter than one never reach
+      // it) the chrome fades out.
+      img.at(x, y) = c * (n.rim > 0 ? 1.0f / (1 + n.rim * 12) : 1.0f);
     }
   return img;
 }
