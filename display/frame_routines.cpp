@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace display {
 
-int block_fill = 0;
+int block_fill = 1;
+bool vector_kernels = true;
 
 namespace {
 
@@ -49,14 +55,27 @@ void ForPlacedRows(const Picture& source, Picture& destination, int32_t x, int32
   }
 }
 
-void AddBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
+// The kernels: plain byte loops, which are the reference, and SSE2 versions
+// of the same arithmetic that the routines use when they may.
+
+void AddBytesPlain(uint8_t* to, const uint8_t* from, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) to[i] = AddSaturated(to[i], from[i]);
+}
+
+void AddColourPlain(uint8_t* p, size_t pixels, const uint8_t lanes[4]) {
+  for (size_t i = 0; i < pixels; ++i, p += 4)
+    for (int lane = 0; lane < 4; ++lane) p[lane] = AddSaturated(p[lane], lanes[lane]);
+}
+
+void SubtractColourPlain(uint8_t* p, size_t pixels, const uint8_t lanes[4]) {
+  for (size_t i = 0; i < pixels; ++i, p += 4)
+    for (int lane = 0; lane < 4; ++lane) p[lane] = SubtractSaturated(p[lane], lanes[lane]);
 }
 
 // out = min(255, (source * c) >> 8 + (background * (255 - c)) >> 8) per byte
 // lane, with the products in 16 bits; the fourth byte becomes 0.
-void CrossFadeRun(uint8_t* to, const uint8_t* from, const uint8_t* background, size_t pixels,
-                  const uint8_t level[4]) {
+void CrossFadePlain(uint8_t* to, const uint8_t* from, const uint8_t* background, size_t pixels,
+                    const uint8_t level[4]) {
   for (size_t i = 0; i < pixels; ++i) {
     for (int lane = 0; lane < 3; ++lane) {
       const unsigned c = level[lane];
@@ -70,6 +89,81 @@ void CrossFadeRun(uint8_t* to, const uint8_t* from, const uint8_t* background, s
     from += 4;
     background += 4;
   }
+}
+
+#if defined(__SSE2__)
+
+__m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+__m128i ColourVector(const uint8_t lanes[4]) {
+  uint32_t colour;
+  std::memcpy(&colour, lanes, 4);
+  return _mm_set1_epi32(int32_t(colour));
+}
+
+void AddBytesVector(uint8_t* to, const uint8_t* from, size_t bytes) {
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) Store(to + i, _mm_adds_epu8(Load(to + i), Load(from + i)));
+  AddBytesPlain(to + i, from + i, bytes - i);
+}
+
+void AddColourVector(uint8_t* p, size_t pixels, const uint8_t lanes[4]) {
+  const __m128i colour = ColourVector(lanes);
+  size_t i = 0;
+  for (; i + 4 <= pixels; i += 4, p += 16) Store(p, _mm_adds_epu8(Load(p), colour));
+  AddColourPlain(p, pixels - i, lanes);
+}
+
+void SubtractColourVector(uint8_t* p, size_t pixels, const uint8_t lanes[4]) {
+  const __m128i colour = ColourVector(lanes);
+  size_t i = 0;
+  for (; i + 4 <= pixels; i += 4, p += 16) Store(p, _mm_subs_epu8(Load(p), colour));
+  SubtractColourPlain(p, pixels - i, lanes);
+}
+
+// Two pixels per half: bytes widened to 16-bit lanes, multiplied, shifted
+// right by 8, packed back to bytes and added with unsigned saturation. The
+// fourth lane's factors are both 0, which clears the fourth byte.
+void CrossFadeVector(uint8_t* to, const uint8_t* from, const uint8_t* background, size_t pixels,
+                     const uint8_t level[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i source_factor = _mm_set_epi16(0, level[2], level[1], level[0], 0, level[2],
+                                              level[1], level[0]);
+  const __m128i background_factor =
+      _mm_set_epi16(0, 255 - level[2], 255 - level[1], 255 - level[0], 0, 255 - level[2],
+                    255 - level[1], 255 - level[0]);
+  auto fade = [&](__m128i source, __m128i back) {
+    const __m128i s = _mm_srli_epi16(_mm_mullo_epi16(source, source_factor), 8);
+    const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(back, background_factor), 8);
+    return std::pair(s, b);
+  };
+  size_t i = 0;
+  for (; i + 4 <= pixels; i += 4, to += 16, from += 16, background += 16) {
+    const __m128i source = Load(from), back = Load(background);
+    const auto [s_low, b_low] = fade(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(back, zero));
+    const auto [s_high, b_high] =
+        fade(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(back, zero));
+    Store(to, _mm_adds_epu8(_mm_packus_epi16(s_low, s_high), _mm_packus_epi16(b_low, b_high)));
+  }
+  CrossFadePlain(to, from, background, pixels - i, level);
+}
+
+#endif
+
+void AddBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
+#if defined(__SSE2__)
+  if (vector_kernels) return AddBytesVector(to, from, bytes);
+#endif
+  AddBytesPlain(to, from, bytes);
+}
+
+void CrossFadeRun(uint8_t* to, const uint8_t* from, const uint8_t* background, size_t pixels,
+                  const uint8_t level[4]) {
+#if defined(__SSE2__)
+  if (vector_kernels) return CrossFadeVector(to, from, background, pixels, level);
+#endif
+  CrossFadePlain(to, from, background, pixels, level);
 }
 
 }  // namespace
@@ -90,20 +184,22 @@ void AddColour(Picture& picture, int32_t red, int32_t green, int32_t blue) {
   if (!Usable(picture)) return;
   uint8_t lanes[4];
   ColourBytes(PackColour(red, green, blue), lanes);
-  uint8_t* p = picture.pixels;
   const size_t count = size_t(picture.width) * size_t(picture.height);
-  for (size_t i = 0; i < count; ++i, p += 4)
-    for (int lane = 0; lane < 4; ++lane) p[lane] = AddSaturated(p[lane], lanes[lane]);
+#if defined(__SSE2__)
+  if (vector_kernels) return AddColourVector(picture.pixels, count, lanes);
+#endif
+  AddColourPlain(picture.pixels, count, lanes);
 }
 
 void SubtractColour(Picture& picture, int32_t red, int32_t green, int32_t blue) {
   if (!Usable(picture)) return;
   uint8_t lanes[4];
   ColourBytes(PackColour(red, green, blue), lanes);
-  uint8_t* p = picture.pixels;
   const size_t count = size_t(picture.width) * size_t(picture.height);
-  for (size_t i = 0; i < count; ++i, p += 4)
-    for (int lane = 0; lane < 4; ++lane) p[lane] = SubtractSaturated(p[lane], lanes[lane]);
+#if defined(__SSE2__)
+  if (vector_kernels) return SubtractColourVector(picture.pixels, count, lanes);
+#endif
+  SubtractColourPlain(picture.pixels, count, lanes);
 }
 
 void Blit(const BlitParams& params) {

@@ -254,3 +254,48 @@ TEST(FillBytes, BothPathsAgreeOnClearingAndDifferOtherwise) {
 
 }  // namespace
 }  // namespace display
+
+namespace display {
+namespace {
+
+// The SSE2 kernels against the plain loops, on random pictures whose odd
+// widths leave tails of every length.
+TEST(VectorKernels, MatchThePlainLoopsByteForByte) {
+  uint32_t state = 12345;
+  auto random = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state ^ (state >> 16);
+  };
+  auto random_picture = [&](int32_t width, int32_t height) {
+    Picture picture = MakePicture(width, height);
+    for (int i = 0; i < width * height; ++i) picture.Pixels32()[i] = random();
+    return picture;
+  };
+  auto same = [](const Picture& a, const Picture& b) {
+    return std::equal(a.pixels, a.pixels + size_t(a.width) * a.height * 4, b.pixels);
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int32_t width = 1 + int32_t(random() % 37), height = 1 + int32_t(random() % 9);
+    const Picture source = random_picture(1 + int32_t(random() % 13), 1 + int32_t(random() % 5));
+    const Picture start = random_picture(width, height);
+    const int32_t red = int32_t(random() & 255), green = int32_t(random() & 255),
+                  blue = int32_t(random() & 255);
+    const int32_t x = int32_t(random() % 9) - 4, y = int32_t(random() % 5) - 2;
+    Picture results[2] = {MakePicture(width, height), MakePicture(width, height)};
+    for (int vector = 0; vector < 2; ++vector) {
+      vector_kernels = vector == 1;
+      Picture& out = results[vector];
+      std::copy(start.pixels, start.pixels + width * height * 4, out.pixels);
+      AddColour(out, red, green, blue);
+      AddPicture(source, out, x, y);
+      SubtractColour(out, blue, red, green);
+      CrossFade(source, out, x, y, width + 3, height, 5, 3, red, green, blue, out);
+      AddPicture(start, out, 0, 0);
+    }
+    vector_kernels = true;
+    EXPECT_TRUE(same(results[0], results[1])) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace display

@@ -1,0 +1,21 @@
+#include "shell/subsystem_hooks.h"
+
+#include "resources/data_pack.h"
+
+namespace shell {
+
+void OpenDataPack() {
+  // Decodes "ruvkorg.dat" from the current directory into memory; without it
+  // (result 1) every file is read from disk.
+  resources::OpenPack(resources::kPackFileName);
+}
+
+void PrepareSceneLoader() {}
+
+bool CreateAudio() { return true; }
+
+bool StartMusic() { return true; }
+
+void StopMusic() {}
+
+}  // namespace shell
