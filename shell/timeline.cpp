@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "effects/opening_part.h"
 #include "shell/event_log.h"
 #include "shell/frame_loop.h"
 
@@ -18,11 +19,13 @@ namespace {
 //   7. the "Super wire" scene
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
+    {"opening set-up", effects::OpeningSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
+    {"OpeningPart", effects::OpeningPart},
 };
 
 }  // namespace
