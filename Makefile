@@ -36,5 +36,9 @@ bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@echo "== bench/music/compare_players.sh" && bench/music/compare_players.sh $(BUILD) || true
 
+# One PNG contact sheet: every generated picture and a frame from each part.
+preview: build
+	@bash tools/datagen/preview.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)
