@@ -1,5 +1,6 @@
 #include "shell/timeline.h"
 
+#include <chrono>
 #include <vector>
 
 #include "effects/opening_part.h"
@@ -41,12 +42,18 @@ void RunSetUps(std::span<const SetUpEntry> set_ups) {
   }
 }
 
-int32_t RunTimeline(std::span<const TimelineEntry> timeline) {
+int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCost>* costs) {
+  using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
+    BeginPartFrames();
     const uint32_t frames_before = FramesPresented();
+    const Clock::time_point start = Clock::now();
     const int32_t result = part.run();
-    LogPartEnd(part.name, FramesPresented() - frames_before);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    const uint32_t frames = FramesPresented() - frames_before;
+    LogPartEnd(part.name, frames);
+    if (costs != nullptr) costs->push_back({part.name, frames, took.count()});
     if (result != 0) return result;
   }
   return 0;
