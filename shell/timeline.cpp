@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "effects/opening_part.h"
 #include "platform/platform.h"
 #include "shell/event_log.h"
 #include "shell/frame_loop.h"
@@ -20,11 +21,13 @@ namespace {
 //   7. the "Super wire" scene
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
+    {"opening set-up", effects::OpeningSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
+    {"OpeningPart", effects::OpeningPart},
 };
 
 }  // namespace
