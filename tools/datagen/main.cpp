@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out / "data");
   const auto song = datagen::MakeSong();
+  datagen::PrintCueSheet(song, stdout);
   std::ofstream(out / "data" / "tonvek.xm", std::ios::binary)
       .write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
   return 0;
