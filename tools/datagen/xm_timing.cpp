@@ -89,7 +89,14 @@ XmSongTiming FollowXm(const std::vector<uint8_t>& module) {
   int order = 0, row = 0, tick = 0, speed = song.speed, bpm = song.bpm, delay = 0;
   double now = 0;
   const double limit_ms = 10 * 60 * 1000.0;
+  bool gone_back = false;
   while (now < limit_ms) {
+    // The song ends where the row after its position went back would be read.
+    if (gone_back && tick + 1 == speed && delay == 0) {
+      out.length_ms = now;
+      out.ok = true;
+      break;
+    }
     const double tick_ms = 1000.0 / (bpm * 0.4);
     bool jump = false;
     int jump_order = 4095, jump_row = 0;
@@ -152,11 +159,7 @@ XmSongTiming FollowXm(const std::vector<uint8_t>& module) {
       next_order = order + 1 >= song.length ? song.restart : order + 1;
       moved = true;
     }
-    if (moved && next_order <= order) {
-      out.length_ms = now;
-      out.ok = true;
-      break;
-    }
+    if (moved && next_order <= order) gone_back = true;
     order = next_order;
   }
   if (!out.ok) out.error = "the song runs for more than ten minutes without going back";

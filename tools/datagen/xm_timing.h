@@ -22,13 +22,14 @@ struct XmSongTiming {
   bool ok = false;
   std::string error;               // why the module could not be followed
   std::vector<XmSyncCode> codes;   // in the order they are posted
-  double length_ms = 0;            // up to where the song first goes back
+  double length_ms = 0;            // until the first row read after the song went back
   std::vector<int> effects_used;   // expanded effect numbers seen (E1x..EFx = 225..239, arpeggio 255)
   std::vector<int> volume_commands_used;  // high nibbles 1..15 of volume bytes seen
 };
 
 // Plays the song from order 0 until its position first moves back in the
-// order table (the end of the song or a loop) or ten minutes have passed.
+// order table (the end of the song or a loop) and the last row has had its
+// ticks, or until ten minutes have passed (then `ok` is false).
 // A tick lasts 1000 / (BPM x 0.4) ms with the BPM at the tick's start; the
 // first row is read on the speed-th tick after the start.
 XmSongTiming FollowXm(const std::vector<uint8_t>& module);
