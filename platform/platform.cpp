@@ -9,6 +9,11 @@
 namespace platform {
 namespace {
 Backend g_backend = Backend::Sdl;
+uint32_t g_run_limit_ms = 0;
+std::string& WavPathStore() {
+  static std::string path;
+  return path;
+}
 }  // namespace
 
 void SelectBackend(Backend backend) { g_backend = backend; }
@@ -35,7 +40,11 @@ void Idle() {
 }
 
 int16_t EscapeState() {
-  return g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
+  const int16_t state =
+      g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
+  if (state != 0) return state;
+  if (g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms) return int16_t(0x8001);
+  return 0;
 }
 
 void ShowMessage(const char* text, const char* caption) {
@@ -45,5 +54,10 @@ void ShowMessage(const char* text, const char* caption) {
 
 void AdvanceVirtualClock(uint32_t ms) { headless::Advance(ms); }
 void AddClockListener(ClockListener listener) { headless::AddListener(std::move(listener)); }
+
+void SetRunLimit(uint32_t ms) { g_run_limit_ms = ms; }
+
+void SetWavPath(std::string path) { WavPathStore() = std::move(path); }
+const std::string& WavPath() { return WavPathStore(); }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -49,5 +50,15 @@ void ShowMessage(const char* text, const char* caption);
 void AdvanceVirtualClock(uint32_t ms);
 using ClockListener = std::function<void(uint32_t now_ms)>;
 void AddClockListener(ClockListener listener);
+
+// Ends the run as a held Escape would once TimeMs() reaches ms (--until); in
+// both backends. 0 removes the limit.
+void SetRunLimit(uint32_t ms);
+
+// Where the whole sound track is written (--wav FILE); empty when nowhere.
+// Set from the command line before anything opens; the audio backend reads it
+// when its device opens.
+void SetWavPath(std::string path);
+const std::string& WavPath();
 
 }  // namespace platform

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace resources {
 
@@ -25,5 +28,33 @@ struct Picture {
 
   uint32_t* Pixels32() const { return reinterpret_cast<uint32_t*>(pixels); }
 };
+
+}  // namespace resources
+
+namespace resources {
+
+// Fills `picture` from the named file, read through a FileReader: an
+// uncompressed Windows BMP is tried first, then an uncompressed TGA (types 1
+// and 2). The file's first TGA row is the picture's bottom row whatever the
+// descriptor says; BMP rows are kept in file order. 8-bit files give 8-bit
+// pictures with a 256-entry palette, 24- and 32-bit files give 32-bit ones.
+// A file that cannot be opened or that neither reader accepts leaves the
+// record as it was and returns false, with the reason in `error` if given.
+bool LoadPicture(Picture& picture, std::string_view name, std::string* error = nullptr);
+
+// The same readers on the bytes of a file.
+bool DecodePicture(Picture& picture, std::span<const uint8_t> file,
+                   std::string* error = nullptr);
+
+// Brings an 8-bit picture to 32 bits through its palette (fourth byte 0) and
+// drops the palette. Only target 32 changes anything. False when the picture
+// has no pixels.
+bool ConvertPicture(Picture& picture, int32_t target_bits);
+
+// Nearest-neighbour resize: destination (x, y) takes source column
+// x * width / new width and row y * height / new height (unsigned). False when
+// the picture has no pixels, already has that size, or the size is not
+// positive.
+bool ResizePicture(Picture& picture, int32_t new_width, int32_t new_height);
 
 }  // namespace resources

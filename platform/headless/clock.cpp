@@ -1,4 +1,5 @@
 #include <atomic>
+#include <deque>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -23,7 +24,25 @@ void Advance(uint32_t ms) {
 
 void AddListener(ClockListener listener) { Listeners().push_back(std::move(listener)); }
 
-int16_t EscapeState() { return g_escape.load(std::memory_order_acquire) ? int16_t(0x8001) : 0; }
+namespace {
+std::deque<bool>& EscapeScript() {
+  static std::deque<bool> script;
+  return script;
+}
+}  // namespace
+
+int16_t EscapeState() {
+  bool held = g_escape.load(std::memory_order_acquire);
+  if (!EscapeScript().empty()) {
+    held = EscapeScript().front();
+    EscapeScript().pop_front();
+  }
+  return held ? int16_t(0x8001) : 0;
+}
+
+void ScriptEscape(std::vector<bool> answers) {
+  EscapeScript().assign(answers.begin(), answers.end());
+}
 void SetEscapeHeld(bool held) { g_escape.store(held, std::memory_order_release); }
 
 }  // namespace platform::headless

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,21 +10,36 @@
 namespace platform::sdl {
 namespace {
 std::atomic<bool> g_escape{false};
+std::atomic<bool> g_closed{false};
+}  // namespace
 
-// Reads pending window events and keeps the Escape state up to date.
 void PumpEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_QUIT) {
-      g_escape.store(true, std::memory_order_release);
-    } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
-               event.key.keysym.sym == SDLK_ESCAPE) {
-      g_escape.store(event.type == SDL_KEYDOWN, std::memory_order_release);
+    switch (event.type) {
+      case SDL_QUIT:
+        g_closed.store(true, std::memory_order_release);
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          g_closed.store(true, std::memory_order_release);
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Redraw();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+          g_escape.store(event.type == SDL_KEYDOWN, std::memory_order_release);
+        }
+        break;
+      default:
+        break;
     }
   }
 }
-}  // namespace
 
 uint32_t TimeMs() {
   using namespace std::chrono;
@@ -48,7 +64,9 @@ void Idle() {
 
 int16_t EscapeState() {
   PumpEvents();
-  return g_escape.load(std::memory_order_acquire) ? int16_t(0x8001) : 0;
+  const bool held = g_escape.load(std::memory_order_acquire) ||
+                    g_closed.load(std::memory_order_acquire);
+  return held ? int16_t(0x8001) : 0;
 }
 
 void ShowMessage(const char* text, const char* caption) {

@@ -1,0 +1,121 @@
+// The 2D routines over the 400 x 300 frame. Each reports "x_copy": its time
+// per frame as a multiple of a plain copy of the frame (memcpy of 480000
+// bytes), measured in the same process.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "display/frame_routines.h"
+
+namespace {
+
+using display::Picture;
+
+constexpr int kWidth = 400, kHeight = 300;
+
+Picture Frame(uint32_t seed) {
+  Picture picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  picture.bits_per_pixel = 32;
+  picture.owned_pixels = std::make_unique<uint8_t[]>(kWidth * kHeight * 4);
+  picture.pixels = picture.owned_pixels.get();
+  for (int i = 0; i < kWidth * kHeight; ++i) picture.Pixels32()[i] = seed * 2654435761u * (i + 1);
+  return picture;
+}
+
+// Nanoseconds of one plain copy of the frame, best of several rounds.
+double CopyNanoseconds() {
+  static const double nanoseconds = [] {
+    std::vector<uint8_t> from(kWidth * kHeight * 4, 1), to(kWidth * kHeight * 4);
+    double best = 1e30;
+    for (int round = 0; round < 20; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 50; ++i) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::ClobberMemory();
+      }
+      const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+      best = std::min(best, took.count() / 50);
+    }
+    return best;
+  }();
+  return nanoseconds;
+}
+
+template <class Draw>
+void RunFrames(benchmark::State& state, Draw draw) {
+  const double copy = CopyNanoseconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  state.counters["x_copy"] = took.count() / double(state.iterations()) / copy;
+  state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+  const Picture source = Frame(1);
+  Picture frame = Frame(2);
+  RunFrames(state, [&] { std::memcpy(frame.pixels, source.pixels, kWidth * kHeight * 4); });
+}
+BENCHMARK(BM_PlainCopy);
+
+void BM_CopyPicture(benchmark::State& state) {
+  const Picture source = Frame(1);
+  Picture frame = Frame(2);
+  RunFrames(state, [&] { display::CopyPicture(source, frame, 0, 0); });
+}
+BENCHMARK(BM_CopyPicture);
+
+void BM_AddPicture(benchmark::State& state) {
+  const Picture source = Frame(1);
+  Picture frame = Frame(2);
+  RunFrames(state, [&] { display::AddPicture(source, frame, 0, 0); });
+}
+BENCHMARK(BM_AddPicture);
+
+void BM_AddColour(benchmark::State& state) {
+  Picture frame = Frame(2);
+  RunFrames(state, [&] { display::AddColour(frame, 1, 2, 3); });
+}
+BENCHMARK(BM_AddColour);
+
+void BM_SubtractColour(benchmark::State& state) {
+  Picture frame = Frame(2);
+  RunFrames(state, [&] { display::SubtractColour(frame, 1, 2, 3); });
+}
+BENCHMARK(BM_SubtractColour);
+
+void BM_CrossFade(benchmark::State& state) {
+  const Picture source = Frame(1);
+  Picture frame = Frame(2);
+  RunFrames(state, [&] {
+    display::CrossFade(source, frame, 0, 0, kWidth, kHeight, 0, 0, 200, 128, 40, frame);
+  });
+}
+BENCHMARK(BM_CrossFade);
+
+// A 256 x 256 source tiled over the frame, as the parts do with textures.
+void BM_CrossFadeTiled(benchmark::State& state) {
+  Picture source = Frame(1);
+  source.width = source.height = 256;
+  Picture frame = Frame(2);
+  RunFrames(state, [&] {
+    display::CrossFade(source, frame, 0, 0, kWidth, kHeight, 100, 50, 200, 128, 40, frame);
+  });
+}
+BENCHMARK(BM_CrossFadeTiled);
+
+void BM_FillBytes(benchmark::State& state) {
+  Picture frame = Frame(2);
+  display::block_fill = int(state.range(0));
+  RunFrames(state, [&] { display::FillBytes(frame.pixels, 0, kWidth * kHeight * 4); });
+}
+BENCHMARK(BM_FillBytes)->Arg(0)->Arg(1);
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The run log of --log FILE: one JSON object a line, stamped with the clock of
+// the platform layer (virtual in a headless run, so two runs give the same
+// file):
+//   {"ms":M,"event":"part_begin","part":"OpeningPart"}
+//   {"ms":M,"event":"sync","code":C}
+//   {"ms":M,"event":"part_end","part":"OpeningPart","frames":F}
+//   {"ms":M,"event":"exit","status":S}
+// Every call does nothing while no log is open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+// Opens (truncates) the log file; false when it cannot be created.
+bool OpenEventLog(const std::string& path);
+void CloseEventLog();
+
+void LogPartBegin(const char* part);
+void LogPartEnd(const char* part, uint32_t frames);
+void LogSync(int code);
+void LogExit(int status);
+
+}  // namespace shell

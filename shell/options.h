@@ -1,0 +1,49 @@
+// The command line. The program was designed to take no arguments; without
+// any it shows the setup dialog. The options skip the dialog, run headless,
+// and record what a run shows and does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace shell {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+
+  // Display: windowed, or a full-screen search (17 resolution first, 18 bit
+  // depth first); 0 = ask in the dialog.
+  int32_t display_mode_choice = 0;
+  int32_t bit_depth = 32;
+  bool bit_depth_given = false;
+  bool modes_given = false;
+  std::vector<platform::VideoMode> modes;
+
+  bool headless = false;
+  int32_t fps = 60;
+  bool fps_given = false;
+  std::string capture_dir;
+  std::string wav_path;
+  std::string video_path;
+  std::string log_path;
+  uint32_t until_ms = 0;  // 0: no limit
+
+  bool timedemo = false;
+  int32_t timedemo_frames = 0;
+};
+
+// Parses argv[1..]; on failure returns false with a one-line reason.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// The first option that asks for something not built yet, with what is
+// missing ("--wav: the sound output is not built yet"); empty when none.
+std::string UnavailableOption(const Options& options);
+
+// The usage text of --help.
+const char* Usage();
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// The seam between the parts and the music: parts ask shell::SyncReached for
+// their sync codes; whoever plays the music answers through a SyncSource.
+//
+// The music player is plugged in when the music starts; tests plug in a
+// scripted source. With no source plugged in every answer is false.
+#pragma once
+
+namespace shell {
+
+class SyncSource {
+ public:
+  virtual ~SyncSource() = default;
+  // True once for each occurrence of the code that has been heard and not yet
+  // answered (each true answer consumes one occurrence).
+  virtual bool SyncReached(int code) = 0;
+};
+
+// Plugs in the process-wide source (nullptr unplugs it). The source is not
+// owned and must outlive its use.
+void SetSyncSource(SyncSource* source);
+SyncSource* CurrentSyncSource();
+
+// Asks the current source; each true answer is written to the run log as a
+// "sync" event.
+bool SyncReached(int code);
+
+// Answers SyncReached until it says false, so occurrences that piled up before
+// a part began cannot end it at once.
+void DrainSync(int code);
+
+}  // namespace shell

@@ -1,0 +1,36 @@
+// The timeline: the parts of the presentation in the order they play, and the
+// set-ups that load what they need, in the order they must run (loaders share
+// state between loads, so the set-up order is fixed and differs from the play
+// order).
+//
+// Each subsystem adds its own entries to the two tables in timeline.cpp.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace shell {
+
+// A part returns the Escape state (nonzero ends the timeline).
+struct TimelineEntry {
+  const char* name;  // as the run log shows it, e.g. "OpeningPart"
+  int32_t (*run)();
+};
+
+struct SetUpEntry {
+  const char* name;
+  void (*run)();
+};
+
+std::span<const SetUpEntry> SetUps();
+std::span<const TimelineEntry> Timeline();
+
+// Runs each set-up in order.
+void RunSetUps(std::span<const SetUpEntry> set_ups);
+
+// Runs the parts in order, each between a part_begin and a part_end event of
+// the run log; stops after the first part that returns nonzero and returns
+// that value (0 when every part ran).
+int32_t RunTimeline(std::span<const TimelineEntry> timeline);
+
+}  // namespace shell

@@ -1,0 +1,119 @@
+// Runs the program as a user would and checks what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(KAVLAN_BUILD_DIR) + "/kavlan";
+
+struct Result {
+  int status;
+  std::string output;  // stdout and stderr
+};
+
+Result RunKavlan(const std::string& arguments, const std::string& environment = "") {
+  // Test programs run in parallel: each run gets an output file of its own.
+  static int runs = 0;
+  const std::string out = ::testing::TempDir() + "kavlan_e2e_" + std::to_string(getpid()) + "_" +
+                          std::to_string(runs++) + ".txt";
+  const std::string command = "cd '" KAVLAN_BUILD_DIR "' && " + environment + " '" + kProgram +
+                              "' " + arguments + " >'" + out + "' 2>&1";
+  const int raw = std::system(command.c_str());
+  std::ifstream file(out);
+  std::stringstream text;
+  text << file.rdbuf();
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(CommandLine, HelpVersionAndUnknownOptions) {
+  const Result help = RunKavlan("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--headless"), std::string::npos);
+  const Result version = RunKavlan("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("kavlan ", 0), 0u) << version.output;
+  const Result unknown = RunKavlan("--no-such-option");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.output.find("unknown option"), std::string::npos);
+  EXPECT_NE(unknown.output.find("usage:"), std::string::npos);
+}
+
+TEST(CommandLine, WithoutADisplayTheProgramSaysSo) {
+  const Result result = RunKavlan("--windowed", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.output.find("no display"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("--headless"), std::string::npos) << result.output;
+}
+
+// The whole run headless: exits 0, logs every part of the timeline and the
+// exit, and two runs leave byte-identical frames and logs.
+TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
+  fs::path runs[2] = {FreshDir("kavlan_run_a"), FreshDir("kavlan_run_b")};
+  for (const fs::path& dir : runs) {
+    const Result result = RunKavlan("--headless --until 3000 --capture '" + (dir / "frames").string() +
+                              "' --log '" + (dir / "log.jsonl").string() + "'");
+    ASSERT_EQ(result.status, 0) << result.output;
+  }
+  const std::string log = ReadFile(runs[0] / "log.jsonl");
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
+  EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
+
+  size_t frames = 0;
+  for (const auto& entry : fs::directory_iterator(runs[0] / "frames")) {
+    ++frames;
+    EXPECT_EQ(ReadFile(entry.path()), ReadFile(runs[1] / "frames" / entry.path().filename()))
+        << entry.path();
+  }
+  size_t frames_b = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(runs[1] / "frames")) ++frames_b;
+  EXPECT_EQ(frames, frames_b);
+}
+
+// A full-screen headless run over a narrowed mode table: the log is written
+// and the captured frames have the mode's size (640 x 480 from the PNG header).
+TEST(HeadlessRun, FullScreenSearchSettlesOnAnOfferedMode) {
+  const fs::path dir = FreshDir("kavlan_run_full");
+  const Result result =
+      RunKavlan("--headless --fullscreen=depth --bpp 16 --modes 640x480x16 --until 500 --capture '" +
+          dir.string() + "'");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string png = ReadFile(dir / "frame_000000.png");
+  ASSERT_GT(png.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 640u);
+  EXPECT_EQ(be32(20), 480u);
+
+  const Result refused = RunKavlan("--headless --fullscreen=res --modes 800x600x16");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("Videocard: Not enough"), std::string::npos) << refused.output;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "display/display.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "shell/event_log.h"
+#include "shell/frame_buffer.h"
+#include "shell/frame_loop.h"
+#include "shell/sync.h"
+#include "shell/timeline.h"
+
+namespace {
+
+// A sync source that answers from a script: each occurrence of a code is
+// heard at its time on the platform clock and answered once.
+struct ScriptedSync : shell::SyncSource {
+  std::multimap<int, uint32_t> heard_at;  // code -> time
+  bool SyncReached(int code) override {
+    const auto [first, last] = heard_at.equal_range(code);
+    for (auto it = first; it != last; ++it) {
+      if (it->second <= platform::TimeMs()) {
+        heard_at.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::headless::SetEscapeHeld(false);
+    shell::AllocateFrameBuffer();
+    display::DisplayOpen(400, 300, 32, 32);
+    // Start on a whole second, so that frame times fall as in a fresh run.
+    platform::AdvanceVirtualClock(1000 - platform::TimeMs() % 1000);
+    base_ = platform::TimeMs();
+    log_path_ = ::testing::TempDir() + "frame_loop_log.jsonl";
+    ASSERT_TRUE(shell::OpenEventLog(log_path_));
+  }
+  void TearDown() override {
+    shell::CloseEventLog();
+    shell::SetSyncSource(nullptr);
+    platform::headless::ScriptEscape({});
+    display::DisplayClose();
+  }
+  std::string Log() {
+    shell::CloseEventLog();
+    std::ifstream file(log_path_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  // A log line at base + ms.
+  std::string Line(uint32_t ms, const std::string& rest) {
+    return "{\"ms\":" + std::to_string(base_ + ms) + ",\"event\":" + rest + "}\n";
+  }
+  std::string log_path_;
+  uint32_t base_ = 0;
+};
+
+TEST(DemoTime, SeventyUnitsASecondThroughAClockWrap) {
+  EXPECT_EQ(shell::DemoTime(1000, 1000), 0.0f);
+  EXPECT_EQ(shell::DemoTime(1000, 2000), 1000 * 0.07f);
+  EXPECT_EQ(shell::DemoTime(0xFFFFFF00u, 0x00000100u), 512 * 0.07f);
+  EXPECT_LT(shell::DemoTime(2000, 1000), 0.0f);
+}
+
+TEST(FlashLevel, TruncatesThenClamps) {
+  struct Case {
+    float t;
+    int32_t flash_time;
+    float rate;
+    int32_t level;
+  } cases[] = {
+      {10.0f, 10, 8.0f, 255},    // the flash begins at full
+      {10.9f, 10, 8.0f, 247},    // 255 - 7.2 = 247.8, truncated
+      {41.0f, 10, 8.0f, 7},      // 255 - 248
+      {41.9f, 10, 8.0f, 0},      // 255 - 255.2 is below 0
+      {500.0f, 10, 8.0f, 0},
+      {5.0f, 10, 8.0f, 255},     // before the flash time: above 255
+      {0.0f, -100, 8.0f, 0},     // "no flash yet"
+      {1e30f, 0, 8.0f, 0},       // far beyond int range
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::FlashLevel(c.t, c.flash_time, c.rate), c.level) << c.t;
+  }
+  EXPECT_EQ(shell::ClampLevel(-0.9f), 0);
+  EXPECT_EQ(shell::ClampLevel(254.99f), 254);
+  EXPECT_EQ(shell::ClampLevel(std::nanf("")), 0);
+}
+
+int32_t LoopUntilEscape() {
+  return shell::RunFrameLoop([](float) { return false; });
+}
+int32_t LoopUntilCode7() {
+  shell::DrainSync(7);
+  return shell::RunFrameLoop([](float) { return shell::SyncReached(7); });
+}
+int g_third_part_runs = 0;
+int32_t ThirdPart() {
+  ++g_third_part_runs;
+  return 0;
+}
+
+// Escape pressed and released between the two queries at the end of a part
+// lets the timeline go on; held through both ends it.
+TEST_F(FrameLoopTest, SecondEscapeQueryDecidesWhetherTheTimelineGoesOn) {
+  // Part one: frame 1 not held, frame 2 held, then released for the second
+  // query. Part two: held at frame 1 and still held at the second query.
+  platform::headless::ScriptEscape({false, true, false, true, true});
+  const shell::TimelineEntry timeline[] = {
+      {"FirstPart", LoopUntilEscape}, {"SecondPart", LoopUntilEscape}, {"ThirdPart", ThirdPart}};
+  g_third_part_runs = 0;
+  EXPECT_NE(shell::RunTimeline(timeline), 0);
+  EXPECT_EQ(g_third_part_runs, 0);
+  EXPECT_EQ(Log(), Line(0, "\"part_begin\",\"part\":\"FirstPart\"") +
+                       Line(33, "\"part_end\",\"part\":\"FirstPart\",\"frames\":2") +
+                       Line(33, "\"part_begin\",\"part\":\"SecondPart\"") +
+                       Line(50, "\"part_end\",\"part\":\"SecondPart\",\"frames\":1"));
+}
+
+// A code that arrived twice before the part is drained; the part then ends on
+// the next occurrence, which is still presented. Every true answer is logged.
+TEST_F(FrameLoopTest, DrainedCodesCannotEndAPartAtOnce) {
+  ScriptedSync sync;
+  // Two occurrences of 7 already heard, one more a quarter second into the
+  // part; one 5 that the part never asks for.
+  sync.heard_at = {{7, base_}, {7, base_}, {7, base_ + 250}, {5, base_}};
+  shell::SetSyncSource(&sync);
+  const shell::TimelineEntry timeline[] = {{"BlobPart", LoopUntilCode7}};
+  EXPECT_EQ(shell::RunTimeline(timeline), 0);
+  EXPECT_EQ(sync.heard_at.count(5), 1u) << "codes the part does not drain stay counted";
+  // Frame 16 is the first to start at or after 250 ms (frame 15 ends there);
+  // it is still presented.
+  EXPECT_EQ(Log(), Line(0, "\"part_begin\",\"part\":\"BlobPart\"") +
+                       Line(0, "\"sync\",\"code\":7") + Line(0, "\"sync\",\"code\":7") +
+                       Line(250, "\"sync\",\"code\":7") +
+                       Line(266, "\"part_end\",\"part\":\"BlobPart\",\"frames\":16"));
+}
+
+TEST_F(FrameLoopTest, WithoutASourceEveryCodeIsUnreached) {
+  shell::SetSyncSource(nullptr);
+  EXPECT_FALSE(shell::SyncReached(255));
+  shell::DrainSync(6);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(FrameLoopTest, PartClockStartsAtZeroAndFollowsThePresents) {
+  shell::PartClock clock;
+  EXPECT_EQ(clock.T(), 0.0f);
+  const uint32_t before = platform::TimeMs();
+  shell::PresentFrame();
+  EXPECT_EQ(clock.T(), float(int32_t(platform::TimeMs() - before)) * 0.07f);
+  EXPECT_GT(clock.T(), 0.0f);
+}
+
+}  // namespace
