@@ -92,6 +92,7 @@ class WaveOutDevice : public SoundDevice {
   // and clears it in the ring. Audio thread only. Returns 1.
   int Refill(PcmBuffer* buffer, int frames);
 
+  Mixer* mixer() const { return mixer_; }
   int voice_count() const { return voice_count_; }
   Voice* voice(int index) { return &voices_[index]; }
   PlayerSlot& player_slot(int index) { return player_slots_[index]; }

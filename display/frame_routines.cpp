@@ -10,7 +10,7 @@
 
 namespace display {
 
-int block_fill = 0;
+int block_fill = 1;
 bool vector_kernels = true;
 
 namespace {

@@ -74,7 +74,7 @@ extern bool vector_kernels;
 // The byte fill's path switch: 1 stores the 32-bit value into every word of
 // count / 16 blocks of 16 bytes (no tail); 0 fills count bytes with the low
 // byte of value. The two agree for value 0 and counts that are multiples of
-// 16, which is how buffers are cleared. The shell sets 1 at start-up.
+// 16, which is how buffers are cleared. The program runs with 1.
 extern int block_fill;
 
 void FillBytes(void* destination, uint32_t value, size_t count);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace resources {
@@ -43,8 +44,7 @@ int32_t ReadInt32LE(const uint8_t* p) {
 }
 
 void Warn(std::string* warnings, const char* path, const std::string& text) {
-  std::string line = std::string(path ? path : "pack") + ": " + text + "\n";
-  if (warnings) warnings->append(line);
+  if (warnings) warnings->append(std::string(path ? path : "pack") + ": " + text + "\n");
 }
 
 }  // namespace
@@ -140,6 +140,11 @@ int32_t OpenPack(DataPack& pack, const char* path) {
   pack.count = 0;
   pack.contents.reset();
   if (!path) return 0;
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+    std::fprintf(stderr, "%s: not a regular file; reading the data from disk\n", path);
+    return 1;
+  }
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return 1;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace resources {
 
@@ -16,7 +17,11 @@ bool FileReader::Open(char* name) {
   LowerCaseName(name);
   position_ = 0;
   if (pack_->mode != kPackMode) {
-    disk_file_ = std::fopen(DiskPath(name).c_str(), "rb");
+    // A folder opens as a stream on some systems but holds no file data.
+    const std::string path = DiskPath(name);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    disk_file_ = std::fopen(path.c_str(), "rb");
     return disk_file_ != nullptr;
   }
   for (int32_t i = 0; i < pack_->count; ++i) {

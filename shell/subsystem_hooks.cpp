@@ -1,8 +1,14 @@
 #include "shell/subsystem_hooks.h"
 
+#include "resources/data_pack.h"
+
 namespace shell {
 
-void OpenDataPack() {}
+void OpenDataPack() {
+  // Decodes "ruvkorg.dat" from the current directory into memory; without it
+  // (result 1) every file is read from disk.
+  resources::OpenPack(resources::kPackFileName);
+}
 
 void PrepareSceneLoader() {}
 

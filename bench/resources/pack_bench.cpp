@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,10 @@ void BM_DecodePack(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePack)->Args({40, 256 * 1024})->Args({2000, 512})->Unit(benchmark::kMillisecond);
 
-// Opening from a file (in the page cache): reading plus decoding; the
-// path is relative to the folder the benchmark runs in.
+// Opening from a file (in the page cache): reading plus decoding.
 void BM_OpenPack(benchmark::State& state) {
   const auto file = MakePack(40, 256 * 1024);
-  const std::string path = "bench_pack.dat";
+  const std::string path = (std::filesystem::temp_directory_path() / "kavlan_bench_pack.dat").string();
   FILE* out = std::fopen(path.c_str(), "wb");
   std::fwrite(file.data(), 1, file.size(), out);
   std::fclose(out);

@@ -181,5 +181,12 @@ TEST_F(OpenPackFile, ReadsAPackFromDisk) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(pack.entries[0].data), 3), "xyz");
 }
 
+TEST_F(OpenPackFile, FolderInPlaceOfThePackGivesDiskMode) {
+  std::filesystem::create_directory("ruvkorg.dat");
+  DataPack pack;
+  EXPECT_EQ(OpenPack(pack, "ruvkorg.dat"), 1);
+  EXPECT_EQ(pack.mode, kDiskMode);
+}
+
 }  // namespace
 }  // namespace resources

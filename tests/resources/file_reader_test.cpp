@@ -59,6 +59,7 @@ TEST_P(FileReaderTest, OpensCapitalNamesAndLowerCasesTheCallersString) {
 TEST_P(FileReaderTest, MissingFileFailsAndReadsReportIt) {
   FileReader file(pack_);
   EXPECT_FALSE(file.Open("data\\missing.tga"));
+  EXPECT_FALSE(file.Open("data\\sub"));  // a folder on disk
   char buffer[4];
   EXPECT_EQ(file.Read(buffer, 4), -1);
   EXPECT_TRUE(file.AtEnd());
