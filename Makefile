@@ -32,7 +32,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@bash scripts/setup --bench
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@echo "== bench/music/compare_players.sh" && bench/music/compare_players.sh $(BUILD) || true
 
 clean:
 	rm -rf $(BUILD)

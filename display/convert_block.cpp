@@ -1,6 +1,7 @@
 #include "display/convert_block.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -11,8 +12,31 @@ void Row32To32(const uint8_t* source, uint8_t* destination, int32_t width) {
   std::memcpy(destination, source, size_t(width) * 4);
 }
 
+uint32_t Load32(const uint8_t* p) {
+  uint32_t value;
+  std::memcpy(&value, p, 4);
+  return value;
+}
+
+void Store32(uint8_t* p, uint32_t value) { std::memcpy(p, &value, 4); }
+
+// Whole words at a time (the compiler vectorises these loops); the pixel
+// layouts are little-endian, as the surfaces store them.
+static_assert(std::endian::native == std::endian::little);
+
 void Row32To24(const uint8_t* source, uint8_t* destination, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) {
+  int32_t x = 0;
+  // Four pixels make three words: b g r | b g r | ...
+  for (; x + 4 <= width; x += 4) {
+    const uint32_t p0 = Load32(source), p1 = Load32(source + 4);
+    const uint32_t p2 = Load32(source + 8), p3 = Load32(source + 12);
+    Store32(destination, (p0 & 0xFFFFFF) | p1 << 24);
+    Store32(destination + 4, ((p1 >> 8) & 0xFFFF) | p2 << 16);
+    Store32(destination + 8, ((p2 >> 16) & 0xFF) | p3 << 8);
+    source += 16;
+    destination += 12;
+  }
+  for (; x < width; ++x) {
     destination[0] = source[0];
     destination[1] = source[1];
     destination[2] = source[2];
@@ -23,12 +47,11 @@ void Row32To24(const uint8_t* source, uint8_t* destination, int32_t width) {
 
 void Row32To16(const uint8_t* source, uint8_t* destination, int32_t width) {
   for (int32_t x = 0; x < width; ++x) {
-    const uint32_t blue = source[0], green = source[1], red = source[2];
-    const uint16_t word = uint16_t((red >> 3) << 10 | (green >> 3) << 5 | (blue >> 3));
-    destination[0] = uint8_t(word);  // little-endian word, as the surface stores it
-    destination[1] = uint8_t(word >> 8);
-    source += 4;
-    destination += 2;
+    // 0x00RRGGBB -> 0RRRRRGG GGGBBBBB from the top five bits of each channel.
+    const uint32_t pixel = Load32(source + 4 * x);
+    const uint16_t word =
+        uint16_t(((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x03E0) | ((pixel >> 3) & 0x001F));
+    std::memcpy(destination + 2 * x, &word, 2);
   }
 }
 

@@ -112,7 +112,11 @@ GtkWidget* GtkDialogHost::AddControl(GtkWidget* fixed, const DialogControl& c, G
     case ControlKind::StaticText: {
       GtkWidget* label = gtk_label_new(c.text);
       gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-      gtk_label_set_max_width_chars(GTK_LABEL(label), 1);  // wrap to the given width
+      // Wrap to the control's width. A wrapping label asks for the height it
+      // needs at its minimum width, which is its width in characters.
+      const int chars = PixelsX(c.width) / 9;
+      gtk_label_set_width_chars(GTK_LABEL(label), chars);
+      gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
       gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
       gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
       gtk_widget_set_margin_start(label, 4);

@@ -241,10 +241,8 @@ bool DecodePicture(Picture& picture, std::span<const uint8_t> file, std::string*
 
 bool LoadPicture(Picture& picture, std::string_view name, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) return Fail(error, std::string(name) + ": cannot open");
-  std::string reason;
-  if (DecodePicture(picture, bytes, &reason)) return true;
-  return Fail(error, std::string(name) + ": " + reason);
+  if (!ReadWholeFile(name, bytes)) return Fail(error, "cannot open");
+  return DecodePicture(picture, bytes, error);
 }
 
 bool ConvertPicture(Picture& picture, int32_t target_bits) {

@@ -39,7 +39,8 @@ namespace resources {
 // descriptor says; BMP rows are kept in file order. 8-bit files give 8-bit
 // pictures with a 256-entry palette, 24- and 32-bit files give 32-bit ones.
 // A file that cannot be opened or that neither reader accepts leaves the
-// record as it was and returns false, with the reason in `error` if given.
+// record as it was and returns false, with the reason in `error` if given
+// (for example "cannot open"; the caller adds the file name).
 bool LoadPicture(Picture& picture, std::string_view name, std::string* error = nullptr);
 
 // The same readers on the bytes of a file.

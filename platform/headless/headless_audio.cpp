@@ -81,7 +81,7 @@ class SimulatedWaveOut final : public WaveOut {
 
   bool Write(WaveBuffer* buffer) override {
     // A buffer written after the queue ran dry starts now, not in the past.
-    const uint64_t start = std::max(queue_end_, FramesAt(TimeMs()) - open_frame_);
+    const uint64_t start = std::max(queue_end_, now_);
     queue_end_ = start + buffer->bytes / kWaveBytesPerFrame;
     queue_.push_back({buffer, start, queue_end_});
     return true;
@@ -98,6 +98,8 @@ class SimulatedWaveOut final : public WaveOut {
   bool WakesSynchronously() const override { return true; }
 
   // Finishes, in order, every buffer whose last frame the clock has passed.
+  // When the clock jumps over several, each wake-up happens as of its
+  // buffer's end, so a refilled buffer queues up without a gap.
   void Advance(uint32_t now_ms) {
     const uint64_t played = FramesAt(now_ms) - open_frame_;
     while (!queue_.empty() && queue_.front().end <= played) {
@@ -105,8 +107,10 @@ class SimulatedWaveOut final : public WaveOut {
       queue_.pop_front();
       g_recorder.Append(open_frame_ + done.start, done.buffer->data, done.buffer->bytes);
       done.buffer->done.store(1, std::memory_order_release);
+      now_ = done.end;
       wake_();
     }
+    now_ = played;
   }
 
  private:
@@ -118,7 +122,8 @@ class SimulatedWaveOut final : public WaveOut {
 
   std::function<void()> wake_;
   uint64_t open_frame_;
-  uint64_t queue_end_ = 0;
+  uint64_t now_ = 0;        // frames played since the open, as the output sees it
+  uint64_t queue_end_ = 0;  // where the last written buffer ends
   std::deque<Queued> queue_;
 };
 

@@ -58,7 +58,6 @@ void Show() {
 }  // namespace
 
 bool DisplayReachable(std::string* reason) {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   // SDL falls back to its invisible drivers when no window system answers;
   // those count only when asked for by name (SDL_VIDEODRIVER).
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
@@ -72,8 +71,10 @@ bool DisplayReachable(std::string* reason) {
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
+  // Closed again until the window opens: while it is up, SDL turns Ctrl-C
+  // into a quit event, which nobody reads during the setup dialog.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (!named && (driver == "offscreen" || driver == "dummy")) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (reason != nullptr) *reason = "no window system answered";
     return false;
   }
@@ -82,7 +83,7 @@ bool DisplayReachable(std::string* reason) {
 
 bool OpenWindow(int32_t width, int32_t height) {
   if (g_window.window != nullptr) return true;
-  if (!DisplayReachable(nullptr)) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   g_window.client_width = width;
   g_window.client_height = height;
   g_window.window = SDL_CreateWindow("Kavlan", 10, 10, width, height,
@@ -104,6 +105,14 @@ bool OpenWindow(int32_t width, int32_t height) {
 
 int SetFullscreenMode(const VideoMode& mode) {
   if (g_window.renderer == nullptr) return kNoRenderer;
+  // Cover the desktop by hand first: without a window manager the
+  // full-screen request alone leaves the window where it was.
+  SDL_Rect desktop;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_window.window), &desktop) == 0) {
+    SDL_SetWindowBordered(g_window.window, SDL_FALSE);
+    SDL_SetWindowPosition(g_window.window, desktop.x, desktop.y);
+    SDL_SetWindowSize(g_window.window, desktop.w, desktop.h);
+  }
   if (SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     return kNoExclusive;
   }
@@ -117,7 +126,11 @@ int SetFullscreenMode(const VideoMode& mode) {
 }
 
 void LeaveFullscreen() {
-  if (g_window.window != nullptr) SDL_SetWindowFullscreen(g_window.window, 0);
+  if (g_window.window == nullptr) return;
+  SDL_SetWindowFullscreen(g_window.window, 0);
+  SDL_SetWindowBordered(g_window.window, SDL_TRUE);
+  SDL_SetWindowSize(g_window.window, g_window.client_width, g_window.client_height);
+  SDL_SetWindowPosition(g_window.window, 10, 10);
 }
 
 bool LockBackBuffer(LockedSurface* surface) {
@@ -164,6 +177,7 @@ void CloseWindow() {
     SDL_DestroyWindow(g_window.window);
   }
   g_window = Window{};
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace platform::sdl

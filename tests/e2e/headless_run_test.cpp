@@ -117,3 +117,23 @@ TEST(HeadlessRun, FullScreenSearchSettlesOnAnOfferedMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real window under a virtual X server, with SDL's silent audio: the run
+// opens the window, ends at the --until limit as a held Escape would, and
+// shuts down cleanly. Skipped where xvfb-run is missing.
+TEST(WindowedRun, EndsCleanlyAtTheTimeLimitUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  const fs::path dir = FreshDir("kavlan_run_windowed");
+  const Result result = RunKavlan(
+      "--windowed --until 2000 --log '" + (dir / "log.jsonl").string() + "'",
+      "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 800x600x24'");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string log = ReadFile(dir / "log.jsonl");
+  EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}"), std::string::npos) << log;
+}
+
+}  // namespace

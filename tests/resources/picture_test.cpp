@@ -175,7 +175,10 @@ TEST_F(LoadPictureFile, ReadsThroughTheFileReaderByProgramName) {
   std::string error;
   Picture missing;
   EXPECT_FALSE(LoadPicture(missing, "data\\nothing.tga", &error));
-  EXPECT_EQ(error, "data\\nothing.tga: cannot open");
+  EXPECT_EQ(error, "cannot open");
+  resources_test::WriteFile("data/text.tga", resources_test::Text("not a picture, just some text"));
+  EXPECT_FALSE(LoadPicture(missing, "data\\text.tga", &error));
+  EXPECT_EQ(error, "TGA: image type 116 at offset 2 is not supported (uncompressed types 1 and 2)");
   EXPECT_EQ(missing.pixels, nullptr);
 }
 

@@ -1,0 +1,35 @@
+#include "shell/end_part.h"
+
+#include <cstdio>
+#include <string>
+
+#include "display/frame_routines.h"
+#include "platform/platform.h"
+#include "resources/picture.h"
+#include "shell/frame_buffer.h"
+#include "shell/frame_loop.h"
+#include "shell/sync.h"
+
+namespace shell {
+namespace {
+resources::Picture g_end_picture;
+}  // namespace
+
+void EndPictureSetUp() {
+  std::string error;
+  if (!resources::LoadPicture(g_end_picture, "data\\endpicture.tga", &error))
+    std::fprintf(stderr, "kavlan: data\\endpicture.tga: %s\n", error.c_str());
+  resources::ConvertPicture(g_end_picture, 32);
+}
+
+int32_t EndPart() {
+  if (g_end_picture.pixels != nullptr) display::CopyPicture(g_end_picture, FramePicture(), 0, 0);
+  for (int i = 0; i < 4; ++i) PresentFrame();
+  // Each idle step keeps the window responsive and, headless, moves the
+  // virtual clock on by a millisecond.
+  while (!SyncReached(kEndSyncCode)) platform::Idle();
+  platform::Sleep(kEndHoldMs);
+  return EscapeHeld();
+}
+
+}  // namespace shell

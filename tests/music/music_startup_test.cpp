@@ -1,0 +1,90 @@
+// The music's start-up, the end part's wait for code 255, and the shutdown,
+// on the headless backend with the song read from disk.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "audio/sound_device.h"
+#include "music/xm_player.h"
+#include "platform/platform.h"
+#include "shell/end_part.h"
+#include "shell/frame_buffer.h"
+#include "shell/music_startup.h"
+#include "shell/sync.h"
+#include "tests/music/xm_builder.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh folder of its own with a data/ folder in it.
+class MusicStartupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SelectBackend(platform::Backend::Headless);
+    old_dir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("kavlan_music_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    StopMusicPlayback();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  void WriteSong(const std::vector<uint8_t>& bytes) {
+    std::ofstream out(dir_ / "data" / "tonvek.xm", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  fs::path old_dir_, dir_;
+};
+
+std::vector<uint8_t> SongEndingWith255() {
+  music::test::XmBuilder b;
+  b.speed = 6;
+  std::vector<music::test::Row> rows(8);
+  rows[0] = music::test::Row{music::test::Cell{49, 1}};
+  rows[4] = music::test::Row{music::test::Cell{0, 0, 0, 0x20, 255}};
+  b.patterns = {rows};
+  b.instruments = {music::test::SimpleInstrument()};
+  return b.Build();
+}
+
+TEST_F(MusicStartupTest, RefusesAMissingOrBrokenSong) {
+  EXPECT_FALSE(CreateMusicAudio());  // no file: "Song load error! (1)"
+  WriteSong({'n', 'o', 't', ' ', 'x', 'm'});
+  EXPECT_FALSE(CreateMusicAudio());  // refused: "Song load error! (2)"
+}
+
+TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
+  WriteSong(SongEndingWith255());
+  ASSERT_TRUE(CreateMusicAudio());
+  EXPECT_EQ(g_music_player->master_volume, 9);
+  AllocateFrameBuffer();
+  ASSERT_TRUE(StartMusicPlayback());
+  EXPECT_EQ(g_music_player->master_volume, 10);
+  EXPECT_NE(g_music_player->device, nullptr);
+
+  const uint32_t start = platform::TimeMs();
+  EXPECT_EQ(EndPart(), 0);
+  // Row 4 is read on tick 5 + 4 x 6 = 29 (20 ms each) of the first refill,
+  // stamped 548 ms ahead; then the 6000 ms hold.
+  const uint32_t waited = platform::TimeMs() - start;
+  EXPECT_GE(waited, 548u + 28 * 20 + 6000);
+  EXPECT_LE(waited, 548u + 28 * 20 + 6000 + 200);
+
+  StopMusicPlayback();
+  EXPECT_EQ(g_sound_device, nullptr);
+  EXPECT_EQ(CurrentSyncSource(), nullptr);
+}
+
+}  // namespace
+}  // namespace shell
