@@ -25,7 +25,7 @@ run: build
 	  ./kavlan $(ARGS); \
 	else \
 	  echo "make run: no display found; running headless into $(BUILD)/headless-run"; \
-	  mkdir -p headless-run && ./kavlan --headless --capture headless-run --log headless-run/log.jsonl $(ARGS); \
+	  mkdir -p headless-run && ./kavlan --headless --capture headless-run --wav headless-run/kavlan.wav --log headless-run/log.jsonl $(ARGS); \
 	fi
 
 test: build
@@ -35,6 +35,10 @@ bench: build
 	@bash scripts/setup --bench
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@echo "== bench/music/compare_players.sh" && bench/music/compare_players.sh $(BUILD) || true
+
+# One PNG contact sheet: every generated picture and a frame from each part.
+preview: build
+	@bash tools/datagen/preview.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
