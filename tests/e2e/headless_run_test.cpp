@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "shell/timeline.h"
 
 namespace {
 
@@ -89,6 +92,25 @@ TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
+
+  // Parts begin and end in pairs, in the order of the timeline.
+  std::vector<std::string> begun, ended;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t part = line.find("\"part\":\"");
+    if (part == std::string::npos) continue;
+    const size_t name = part + 8;
+    const std::string part_name = line.substr(name, line.find('"', name) - name);
+    (line.find("part_begin") != std::string::npos ? begun : ended).push_back(part_name);
+  }
+  EXPECT_EQ(begun, ended);
+  const auto timeline = shell::Timeline();
+  ASSERT_LE(begun.size(), timeline.size());
+  for (size_t i = 0; i < begun.size(); ++i) {
+    EXPECT_EQ(begun[i], timeline[i].name) << i;
+  }
+  EXPECT_EQ(begun.empty(), timeline.empty()) << "the first part ran";
+
   const std::string sound = ReadFile(runs[0] / "sound.wav");
   EXPECT_EQ(sound.substr(0, 4), "RIFF");
   EXPECT_EQ(sound, ReadFile(runs[1] / "sound.wav"));
