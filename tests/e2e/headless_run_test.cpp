@@ -45,8 +45,10 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// A folder of this test process alone: several checkouts may run these tests
+// at once on one machine.
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  const fs::path dir = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
