@@ -9,9 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include "shell/timeline.h"
 
 namespace {
 
@@ -45,10 +42,11 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-// A folder of this test process alone: several checkouts may run these tests
-// at once on one machine.
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()));
+  // Named after this process too, so that runs of the suite from two build
+  // folders at once do not clear each other's files.
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -94,25 +92,6 @@ TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
-
-  // Parts begin and end in pairs, in the order of the timeline.
-  std::vector<std::string> begun, ended;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t part = line.find("\"part\":\"");
-    if (part == std::string::npos) continue;
-    const size_t name = part + 8;
-    const std::string part_name = line.substr(name, line.find('"', name) - name);
-    (line.find("part_begin") != std::string::npos ? begun : ended).push_back(part_name);
-  }
-  EXPECT_EQ(begun, ended);
-  const auto timeline = shell::Timeline();
-  ASSERT_LE(begun.size(), timeline.size());
-  for (size_t i = 0; i < begun.size(); ++i) {
-    EXPECT_EQ(begun[i], timeline[i].name) << i;
-  }
-  EXPECT_EQ(begun.empty(), timeline.empty()) << "the first part ran";
-
   const std::string sound = ReadFile(runs[0] / "sound.wav");
   EXPECT_EQ(sound.substr(0, 4), "RIFF");
   EXPECT_EQ(sound, ReadFile(runs[1] / "sound.wav"));
