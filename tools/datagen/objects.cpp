@@ -88,13 +88,14 @@ LwObject SuperWire() {
   s.red = 220, s.green = 230, s.blue = 255;
   const uint16_t surface = obj.AddSurface(s);
   // A (2, 3) torus knot: the curve winds twice round the torus axis and three
-  // times through its hole.
+  // times through its hole. The wire part scales it by 1.6 and projects with
+  // 512 / (z + 190): about 28 units of radius fill the frame's height.
   auto curve = [](float t) {
-    const float r = 22.0f + 9.0f * std::cos(3 * t);
-    return Vec3{r * std::cos(2 * t), 9.0f * std::sin(3 * t), r * std::sin(2 * t)};
+    const float r = 17.0f + 7.0f * std::cos(3 * t);
+    return Vec3{r * std::cos(2 * t), 7.0f * std::sin(3 * t), r * std::sin(2 * t)};
   };
   const int segments = 144, sides = 8;
-  const float thickness = 4.2f;
+  const float thickness = 3.4f;
   std::vector<Vec3> centres;
   Tube(
       obj, sides, segments + 1, surface,
@@ -119,6 +120,8 @@ LwObject SuperWire() {
   return obj;
 }
 
+// The morph part scales the rotator by about 20.7 and divides by z + 150, so
+// the shapes stay within about 5 units: nearer points would swell too much.
 LwObject MorphTarget(int which) {
   LwSurface s;
   s.name = "rotator";
@@ -130,17 +133,17 @@ LwObject MorphTarget(int which) {
         const float n = std::pow(std::pow(std::fabs(d.x), 4.0f) + std::pow(std::fabs(d.y), 4.0f) +
                                      std::pow(std::fabs(d.z), 4.0f),
                                  0.25f);
-        return 4.6f / n;
+        return 3.7f / n;
       }
       case 3: {
         // Four lobes round the vertical axis, pinched at the poles.
         const float lon = std::atan2(d.x, d.z);
         const float equator = 1 - d.y * d.y;
-        return 3.6f + 2.1f * equator * std::pow(std::fabs(std::cos(2 * lon)), 3.0f) -
-               0.8f * (1 - equator);
+        return 3.0f + 1.7f * equator * std::pow(std::fabs(std::cos(2 * lon)), 3.0f) -
+               0.6f * (1 - equator);
       }
       default:
-        return 5.0f;
+        return 4.0f;
     }
   };
   // The polygons (and their facing) come from the sphere, so all three

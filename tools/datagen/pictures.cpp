@@ -369,7 +369,7 @@ Image MorphEnvironment() {
         c = Ramp({kViolet * 0.8f + kTeal * 0.3f, kIndigo, kInk}, std::pow(-ry, 0.7f));
       else
         c = Ramp({kAmber * 0.6f, kMagenta * 0.25f, kInk}, std::pow(ry, 0.5f));
-      c = c + kIce * (0.8f * std::exp(-ry * ry * 400.0f));
+      c = c + kIce * (0.45f * std::exp(-ry * ry * 150.0f));
       c = c + kIce * std::pow(std::max(0.0f, 1 - std::hypot(n.x + 0.35f, n.y + 0.45f) * 3.0f), 2.0f);
       // Past the silhouette (blended normals shorter than one never reach
       // it) the chrome fades out.
