@@ -416,6 +416,65 @@ LwObject Banner() {
   return obj;
 }
 
+LwObject Colonnade() {
+  LwObject obj;
+  LwSurface stone;
+  stone.name = "pillar";
+  stone.red = 150, stone.green = 140, stone.blue = 200;
+  stone.specular = 30;
+  stone.glossiness = 6;
+  LwSurface gold;
+  gold.name = "lintel";
+  gold.red = 255, gold.green = 190, gold.blue = 90;
+  gold.specular = 180;
+  gold.glossiness = 30;
+  const uint16_t s_stone = obj.AddSurface(stone), s_gold = obj.AddSurface(gold);
+  const float ring = 11, top = 6;
+  // Eight octagonal pillars, each closed by octagons.
+  for (int k = 0; k < 8; ++k) {
+    const float a = 2 * kPi * (float(k) + 0.5f) / 8;
+    const Vec3 c{ring * std::sin(a), 0, ring * std::cos(a)};
+    const int sides = 8;
+    const uint16_t first = Tube(
+        obj, sides, 2, s_stone,
+        [&](int i, int j) {
+          const float b = 2 * kPi * float(i) / float(sides);
+          return c + Vec3{0.5f * std::sin(b), j ? top : 0.0f, 0.5f * std::cos(b)};
+        },
+        [&](int j) { return c + Vec3{0, j ? top : 0.0f, 0}; });
+    Cap(obj, first, sides, s_stone, {0, -1, 0});
+    Cap(obj, uint16_t(first + sides), sides, s_stone, {0, 1, 0});
+  }
+  // The ring on top: a flat band with inner and outer walls.
+  const int segments = 32;
+  const float inner = ring - 0.8f, outer = ring + 0.8f, h0 = top, h1 = top + 0.6f;
+  auto at = [&](int i, float r, float y) {
+    const float a = 2 * kPi * float(i % segments) / float(segments);
+    return Vec3{r * std::sin(a), y, r * std::cos(a)};
+  };
+  const uint16_t base = uint16_t(obj.points.size());
+  for (int i = 0; i < segments; ++i) {
+    obj.AddPoint(at(i, inner, h0));
+    obj.AddPoint(at(i, outer, h0));
+    obj.AddPoint(at(i, outer, h1));
+    obj.AddPoint(at(i, inner, h1));
+  }
+  for (int i = 0; i < segments; ++i) {
+    const uint16_t a = uint16_t(base + 4 * i), b = uint16_t(base + 4 * ((i + 1) % segments));
+    const Vec3 mid = at(i, ring, (h0 + h1) / 2) * 0.5f + at(i + 1, ring, (h0 + h1) / 2) * 0.5f;
+    const Vec3 radial = Normalised(Vec3{mid.x, 0, mid.z});
+    for (int f = 0; f < 4; ++f) {
+      const int f2 = (f + 1) % 4;
+      std::vector<uint16_t> q = {uint16_t(a + f), uint16_t(a + f2), uint16_t(b + f2),
+                                 uint16_t(b + f)};
+      const Vec3 out = f == 0 ? Vec3{0, -1, 0} : f == 1 ? radial : f == 2 ? Vec3{0, 1, 0}
+                                                                          : radial * -1.0f;
+      AddFacing(obj, q, s_gold, out);
+    }
+  }
+  return obj;
+}
+
 LwObject Lattice() {
   LwObject obj;
   LwSurface s;
