@@ -25,7 +25,7 @@ run: build
 	  ./kavlan $(ARGS); \
 	else \
 	  echo "make run: no display found; running headless into $(BUILD)/headless-run"; \
-	  mkdir -p headless-run && ./kavlan --headless --capture headless-run --log headless-run/log.jsonl $(ARGS); \
+	  mkdir -p headless-run && ./kavlan --headless --capture headless-run --wav headless-run/kavlan.wav --log headless-run/log.jsonl $(ARGS); \
 	fi
 
 test: build

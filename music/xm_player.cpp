@@ -38,13 +38,15 @@ void EnvelopeCursor::Advance(bool key_off) {
     value = -1;
     return;
   }
-  const EnvelopePoint& sustain = envelope->points[envelope->sustain_point];
-  if (envelope->sustain_enabled && !key_off && position == sustain.x) held = 1;
-  if (held) {
-    position = sustain.x;
-    value = sustain.y;
-    if (!key_off) return;
-    held = 0;
+  if (envelope->sustain_enabled) {
+    const EnvelopePoint& sustain = envelope->points[envelope->sustain_point];
+    if (!key_off && position == sustain.x) held = 1;
+    if (held) {
+      position = sustain.x;
+      value = sustain.y;
+      if (!key_off) return;
+      held = 0;
+    }
   }
   ++position;
   if (envelope->loop_enabled && position == envelope->points[envelope->loop_end_point].x)
@@ -233,6 +235,7 @@ void XmPlayer::ReadRowIntoChannels() {
   played_order_ = current_order_;
   played_pattern_ = current_pattern_;
   played_row_ = current_row_;
+  ++rows_read_;
   for (int i = 0; i < channel_count; ++i) {
     Channel& ch = channels_[i];
     ch.cell = row_cells_[i];

@@ -47,6 +47,8 @@ class XmPlayer : public audio::MusicSource {
   int played_order() const { return played_order_; }
   int played_pattern() const { return played_pattern_; }
   int played_row() const { return played_row_; }
+  // Rows read since loading (a row repeated by a pattern delay is read once).
+  int rows_read() const { return rows_read_; }
   // How often the song has come back round (wrapped past its last order or
   // jumped back), and the device frame at which the latest wrap's first row
   // began (the clock of channel 0's voice; -1 without one).
@@ -113,6 +115,7 @@ class XmPlayer : public audio::MusicSource {
   int played_order_ = -1;
   int played_pattern_ = -1;
   int played_row_ = -1;
+  int rows_read_ = 0;
   int wrap_pending_ = 0;
   int wrap_count_ = 0;
   int32_t wrap_frame_ = -1;

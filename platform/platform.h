@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace platform {
 
@@ -55,10 +54,8 @@ void AddClockListener(ClockListener listener);
 // both backends. 0 removes the limit.
 void SetRunLimit(uint32_t ms);
 
-// Where the whole sound track is written (--wav FILE); empty when nowhere.
-// Set from the command line before anything opens; the audio backend reads it
-// when its device opens.
-void SetWavPath(std::string path);
-const std::string& WavPath();
+// Reads pending window events (Escape, the close box, exposure) without
+// waiting; nothing headless. For long work between frames, such as loading.
+void PumpEvents();
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 namespace shell {
 
 // --wav FILE: the sound track written by the simulated audio device.
-inline constexpr bool kWavOutputBuilt = false;
+inline constexpr bool kWavOutputBuilt = true;
 // --video FILE: pictures and sound piped to ffmpeg.
 inline constexpr bool kVideoOutputBuilt = false;
 // --timedemo: per-part frame cost.

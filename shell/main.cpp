@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 #include "shell/event_log.h"
@@ -20,7 +21,10 @@ bool Configure(const shell::Options& options) {
   if (options.modes_given) platform::SetAvailableModes(options.modes);
   platform::SetFramesPerSecond(options.fps);
   platform::SetRunLimit(options.until_ms);
-  platform::SetWavPath(options.wav_path);
+  if (!options.wav_path.empty() && !platform::RecordWaveOutput(options.wav_path.c_str())) {
+    std::fprintf(stderr, "kavlan: cannot write the sound track %s\n", options.wav_path.c_str());
+    return false;
+  }
   if (!options.capture_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.capture_dir, error);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/event_log.h"
 #include "shell/frame_loop.h"
 
@@ -31,7 +32,10 @@ std::span<const SetUpEntry> SetUps() { return kSetUps; }
 std::span<const TimelineEntry> Timeline() { return kTimeline; }
 
 void RunSetUps(std::span<const SetUpEntry> set_ups) {
-  for (const SetUpEntry& set_up : set_ups) set_up.run();
+  for (const SetUpEntry& set_up : set_ups) {
+    set_up.run();
+    platform::PumpEvents();  // the window stays responsive while loading
+  }
 }
 
 int32_t RunTimeline(std::span<const TimelineEntry> timeline) {

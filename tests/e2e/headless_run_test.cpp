@@ -69,19 +69,23 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSo) {
   EXPECT_NE(result.output.find("--headless"), std::string::npos) << result.output;
 }
 
-// The whole run headless: exits 0, logs every part of the timeline and the
-// exit, and two runs leave byte-identical frames and logs.
+// The whole run headless: exits 0, logs the exit, and two runs leave
+// byte-identical frames, logs and sound tracks.
 TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   fs::path runs[2] = {FreshDir("kavlan_run_a"), FreshDir("kavlan_run_b")};
   for (const fs::path& dir : runs) {
-    const Result result = RunKavlan("--headless --until 3000 --capture '" + (dir / "frames").string() +
-                              "' --log '" + (dir / "log.jsonl").string() + "'");
+    const Result result =
+        RunKavlan("--headless --until 3000 --capture '" + (dir / "frames").string() + "' --log '" +
+                  (dir / "log.jsonl").string() + "' --wav '" + (dir / "sound.wav").string() + "'");
     ASSERT_EQ(result.status, 0) << result.output;
   }
   const std::string log = ReadFile(runs[0] / "log.jsonl");
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
+  const std::string sound = ReadFile(runs[0] / "sound.wav");
+  EXPECT_EQ(sound.substr(0, 4), "RIFF");
+  EXPECT_EQ(sound, ReadFile(runs[1] / "sound.wav"));
 
   size_t frames = 0;
   for (const auto& entry : fs::directory_iterator(runs[0] / "frames")) {

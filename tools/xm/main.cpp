@@ -144,11 +144,14 @@ int Ticks(music::XmPlayer& player, const Options& options) {
   player.Restart();
   printf("# tick order pattern row tick-in-row speed bpm (row -1: before the first row)\n");
   double seconds = 0.0;
+  int rows_read = 0, ticks_in_row = 0;  // ticks since the row was read, pattern delays included
   for (long tick = 0; options.ticks < 0 || tick < options.ticks; ++tick) {
     player.Tick();
     if (options.ticks < 0 && (player.wrap_count() > 0 || seconds >= kLongestSong)) break;
+    ticks_in_row = player.rows_read() != rows_read ? 0 : ticks_in_row + 1;
+    rows_read = player.rows_read();
     printf("%ld %d %d %d %d %d %d", tick, player.played_order(), player.played_pattern(),
-           player.played_row(), player.tick_counter(), player.speed(), player.bpm());
+           player.played_row(), ticks_in_row, player.speed(), player.bpm());
     if (options.channels) {
       for (int i = 0; i < player.channel_count; ++i) {
         const audio::Voice& v = voices[i];
