@@ -19,7 +19,9 @@ struct Picture {
   uint8_t* palette = nullptr;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t bits_per_pixel = 0;  // 8 or 32 after a successful load
+  // 8 or 32 after a successful load; a TGA of another depth (16) keeps it,
+  // with its pixels unread (zero).
+  int32_t bits_per_pixel = 0;
 
   // Storage behind pixels and palette when the record owns them (a loaded
   // picture); empty when the pixels belong to someone else (the frame).
@@ -28,10 +30,6 @@ struct Picture {
 
   uint32_t* Pixels32() const { return reinterpret_cast<uint32_t*>(pixels); }
 };
-
-}  // namespace resources
-
-namespace resources {
 
 // Fills `picture` from the named file, read through a FileReader: an
 // uncompressed Windows BMP is tried first, then an uncompressed TGA (types 1

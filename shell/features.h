@@ -8,7 +8,5 @@ namespace shell {
 inline constexpr bool kWavOutputBuilt = true;
 // --video FILE: pictures and sound piped to ffmpeg.
 inline constexpr bool kVideoOutputBuilt = false;
-// --timedemo: per-part frame cost.
-inline constexpr bool kTimedemoBuilt = false;
 
 }  // namespace shell

@@ -7,13 +7,31 @@
 namespace shell {
 namespace {
 uint32_t g_frames_presented = 0;
+uint32_t g_frame_budget = 0;
+uint32_t g_part_first_frame = 0;
+bool g_budget_tapped = false;  // the held answer of the tap was given
 }  // namespace
 
 PartClock::PartClock() : start_ms_(platform::TimeMs()) {}
 
 float PartClock::T() const { return DemoTime(start_ms_, platform::TimeMs()); }
 
-int32_t EscapeHeld() { return int32_t(platform::EscapeState()); }
+int32_t EscapeHeld() {
+  if (g_frame_budget != 0 && g_frames_presented - g_part_first_frame >= g_frame_budget) {
+    if (!g_budget_tapped) {
+      g_budget_tapped = true;
+      return int32_t(int16_t(0x8001));
+    }
+  }
+  return int32_t(platform::EscapeState());
+}
+
+void SetPartFrameBudget(uint32_t frames) { g_frame_budget = frames; }
+
+void BeginPartFrames() {
+  g_part_first_frame = g_frames_presented;
+  g_budget_tapped = false;
+}
 
 int32_t ClampLevel(float value) {
   // Clamp in float first: the conversion of a value outside int32 is

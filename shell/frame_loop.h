@@ -60,6 +60,13 @@ void PresentFrame();
 // Frames presented through PresentFrame since the program started.
 uint32_t FramesPresented();
 
+// A frame budget per part (the timedemo's --frames): once a part has
+// presented this many frames, the next Escape query answers held and the one
+// after it released, as a tap of Escape would, so the part ends and the
+// timeline goes on. 0 = no budget. BeginPartFrames starts a part's count.
+void SetPartFrameBudget(uint32_t frames);
+void BeginPartFrames();
+
 // Runs frames until Escape is held or frame(t) returns true (the part's end
 // condition; the frame that met it is still presented). Returns the second
 // Escape query.

@@ -16,8 +16,8 @@ namespace {
 // Applies the options to the platform layer and the log; false (with the
 // reason printed) when something they name cannot be used.
 bool Configure(const shell::Options& options) {
-  platform::SelectBackend(options.headless ? platform::Backend::Headless
-                                           : platform::Backend::Sdl);
+  const bool headless = options.headless || options.timedemo;
+  platform::SelectBackend(headless ? platform::Backend::Headless : platform::Backend::Sdl);
   if (options.modes_given) platform::SetAvailableModes(options.modes);
   platform::SetFramesPerSecond(options.fps);
   platform::SetRunLimit(options.until_ms);
@@ -39,7 +39,7 @@ bool Configure(const shell::Options& options) {
     std::fprintf(stderr, "kavlan: cannot write the log %s\n", options.log_path.c_str());
     return false;
   }
-  if (!options.headless) {
+  if (!headless) {
     std::string reason;
     if (!platform::DisplayReachable(&reason)) {
       std::fprintf(stderr,
@@ -77,9 +77,12 @@ int main(int argc, char** argv) {
 
   shell::LaunchOptions launch;
   // Any display option, or a headless run, stands in for the dialog.
-  launch.show_dialog = options.display_mode_choice == 0 && !options.headless;
+  launch.show_dialog =
+      options.display_mode_choice == 0 && !options.headless && !options.timedemo;
   launch.display_mode_choice = options.display_mode_choice != 0 ? options.display_mode_choice : 32;
   launch.bit_depth = options.bit_depth;
+  launch.timedemo = options.timedemo;
+  launch.timedemo_frames = uint32_t(options.timedemo_frames);
 
   const int status = shell::WinMain(launch);
   shell::LogExit(status);

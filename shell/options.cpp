@@ -40,7 +40,8 @@ const char* Usage() {
          "  --log FILE               write part, sync and exit events as JSON lines\n"
          "  --until MS               end the run as a held Escape would once the clock\n"
          "                           reaches MS milliseconds\n"
-         "  --timedemo [--frames N]  measure each part's frame cost, no window, no sound\n"
+         "  --timedemo [--frames N]  measure each part's frame cost, no window, no sound;\n"
+         "                           --frames ends each part after N frames\n"
          "  --help                   this text\n"
          "  --version                the program's version\n";
 }
@@ -166,6 +167,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     *error = "--frames applies to --timedemo only";
     return false;
   }
+  if (o.timedemo && (o.headless || !o.capture_dir.empty() || !o.wav_path.empty() ||
+                     !o.video_path.empty() || o.display_mode_choice != 0)) {
+    *error = "--timedemo runs on its own (only --frames, --log and --until go with it)";
+    return false;
+  }
   if ((!o.wav_path.empty() || !o.video_path.empty()) && !o.headless) {
     *error = std::string(o.wav_path.empty() ? "--video" : "--wav") +
              " applies to --headless runs only";
@@ -180,7 +186,6 @@ std::string UnavailableOption(const Options& o) {
   if (!o.video_path.empty() && !kVideoOutputBuilt) {
     return "--video: the video export is not built yet";
   }
-  if (o.timedemo && !kTimedemoBuilt) return "--timedemo: the frame-cost measurement is not built yet";
   return {};
 }
 

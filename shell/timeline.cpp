@@ -1,7 +1,9 @@
 #include "shell/timeline.h"
 
+#include <chrono>
 #include <vector>
 
+#include "effects/opening_part.h"
 #include "platform/platform.h"
 #include "shell/event_log.h"
 #include "shell/frame_loop.h"
@@ -19,11 +21,13 @@ namespace {
 //   7. the "Super wire" scene
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
+    {"opening set-up", effects::OpeningSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
+    {"OpeningPart", effects::OpeningPart},
 };
 
 }  // namespace
@@ -38,12 +42,18 @@ void RunSetUps(std::span<const SetUpEntry> set_ups) {
   }
 }
 
-int32_t RunTimeline(std::span<const TimelineEntry> timeline) {
+int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCost>* costs) {
+  using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
+    BeginPartFrames();
     const uint32_t frames_before = FramesPresented();
+    const Clock::time_point start = Clock::now();
     const int32_t result = part.run();
-    LogPartEnd(part.name, FramesPresented() - frames_before);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    const uint32_t frames = FramesPresented() - frames_before;
+    LogPartEnd(part.name, frames);
+    if (costs != nullptr) costs->push_back({part.name, frames, took.count()});
     if (result != 0) return result;
   }
   return 0;

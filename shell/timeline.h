@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace shell {
 
@@ -28,9 +29,18 @@ std::span<const TimelineEntry> Timeline();
 // Runs each set-up in order.
 void RunSetUps(std::span<const SetUpEntry> set_ups);
 
+// What one part of the last RunTimeline cost.
+struct PartCost {
+  const char* name;
+  uint32_t frames;
+  double seconds;  // wall-clock time the part took, drawing and presenting
+};
+
 // Runs the parts in order, each between a part_begin and a part_end event of
 // the run log; stops after the first part that returns nonzero and returns
-// that value (0 when every part ran).
-int32_t RunTimeline(std::span<const TimelineEntry> timeline);
+// that value (0 when every part ran). The cost of each part that ran is kept
+// in `costs` when given.
+int32_t RunTimeline(std::span<const TimelineEntry> timeline,
+                    std::vector<PartCost>* costs = nullptr);
 
 }  // namespace shell

@@ -1,16 +1,30 @@
 #include "shell/winmain.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 #include "shell/frame_buffer.h"
+#include "shell/frame_loop.h"
 #include "shell/setup_dialog.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/timeline.h"
 
 namespace shell {
+namespace {
+
+void PrintPartCosts(const std::vector<PartCost>& costs) {
+  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
+  for (const PartCost& cost : costs) {
+    const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
+    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
+                per_frame > 0.0 ? 1.0 / per_frame : 0.0);
+  }
+}
+
+}  // namespace
 
 int WinMain(const LaunchOptions& launch) {
   OpenDataPack();
@@ -34,8 +48,11 @@ int WinMain(const LaunchOptions& launch) {
   platform::Sleep(1000);
   if (!StartMusic()) return 1;
 
-  RunTimeline(Timeline());
+  std::vector<PartCost> costs;
+  SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
+  RunTimeline(Timeline(), &costs);
   ShutDown();
+  if (launch.timedemo) PrintPartCosts(costs);
   return 0;
 }
 

@@ -12,6 +12,10 @@ struct LaunchOptions {
   bool show_dialog = true;
   int32_t display_mode_choice = 17;
   int32_t bit_depth = 32;
+  // Measure and print what each part's frames cost (--timedemo); with a
+  // nonzero budget each part ends after that many frames.
+  bool timedemo = false;
+  uint32_t timedemo_frames = 0;
 };
 
 // Runs the whole program in this order: data pack, setup dialog, StartUp,

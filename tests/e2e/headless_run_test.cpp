@@ -62,6 +62,12 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
   EXPECT_NE(unknown.output.find("usage:"), std::string::npos);
 }
 
+TEST(CommandLine, TimedemoPrintsTheCostOfEachPart) {
+  const Result result = RunKavlan("--timedemo --frames 5");
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("ms/frame"), std::string::npos) << result.output;
+}
+
 TEST(CommandLine, WithoutADisplayTheProgramSaysSo) {
   const Result result = RunKavlan("--windowed", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
   EXPECT_NE(result.status, 0);

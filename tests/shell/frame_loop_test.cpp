@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/headless/headless.h"
@@ -146,6 +147,24 @@ TEST_F(FrameLoopTest, DrainedCodesCannotEndAPartAtOnce) {
                        Line(0, "\"sync\",\"code\":7") + Line(0, "\"sync\",\"code\":7") +
                        Line(250, "\"sync\",\"code\":7") +
                        Line(266, "\"part_end\",\"part\":\"BlobPart\",\"frames\":16"));
+}
+
+// The timedemo's frame budget taps Escape: the part ends after its frames and
+// the timeline goes on.
+TEST_F(FrameLoopTest, FrameBudgetEndsEachPartAndTheTimelineGoesOn) {
+  shell::SetPartFrameBudget(3);
+  const shell::TimelineEntry timeline[] = {
+      {"FirstPart", LoopUntilEscape}, {"SecondPart", LoopUntilEscape}, {"ThirdPart", ThirdPart}};
+  g_third_part_runs = 0;
+  std::vector<shell::PartCost> costs;
+  EXPECT_EQ(shell::RunTimeline(timeline, &costs), 0);
+  shell::SetPartFrameBudget(0);
+  EXPECT_EQ(g_third_part_runs, 1);
+  ASSERT_EQ(costs.size(), 3u);
+  EXPECT_EQ(costs[0].frames, 3u);
+  EXPECT_EQ(costs[1].frames, 3u);
+  EXPECT_EQ(costs[2].frames, 0u);
+  EXPECT_STREQ(costs[1].name, "SecondPart");
 }
 
 TEST_F(FrameLoopTest, WithoutASourceEveryCodeIsUnreached) {

@@ -26,6 +26,7 @@ TEST(Options, AcceptedCommandLines) {
       {{"--headless", "--fps", "25", "--until", "2000", "--log", "l.jsonl", "--capture", "c"},
        0, 32, true},
       {{"--headless", "--windowed"}, 32, 32, true},
+      {{"--timedemo", "--frames", "100", "--log", "l.jsonl"}, 0, 32, false},
   };
   for (const Case& c : cases) {
     shell::Options options;
@@ -68,6 +69,8 @@ TEST(Options, RefusedCommandLinesSayWhy) {
       {{"--until", "99999999999"}, "milliseconds"},
       {{"--frames", "10"}, "--timedemo only"},
       {{"--log", ""}, "non-empty"},
+      {{"--timedemo", "--headless"}, "on its own"},
+      {{"--timedemo", "--windowed"}, "on its own"},
   };
   for (const Case& c : cases) {
     shell::Options options;
@@ -82,10 +85,10 @@ TEST(Options, OptionsOfOutputsNotBuiltAreNamed) {
   std::string error;
   ASSERT_TRUE(Parse({"--headless", "--log", "x"}, &options, &error));
   EXPECT_EQ(shell::UnavailableOption(options), "");
-  ASSERT_TRUE(Parse({"--timedemo"}, &options, &error));
+  ASSERT_TRUE(Parse({"--headless", "--video", "out.mkv"}, &options, &error));
   const std::string missing = shell::UnavailableOption(options);
   if (!missing.empty()) {
-    EXPECT_EQ(missing.rfind("--timedemo", 0), 0u) << missing;
+    EXPECT_EQ(missing.rfind("--video", 0), 0u) << missing;
   }
 }
 
