@@ -55,8 +55,7 @@ std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake);
 // Headless: writes everything the simulated output plays, from virtual time
 // 0 on (silence until the output opens), to a 16-bit stereo 44100 Hz WAV
 // file at `path`. The file is complete after every buffer. False when the
-// file cannot be created. The first open of the output starts this by itself
-// for the command line's WavPath().
+// file cannot be created.
 bool RecordWaveOutput(const char* path);
 
 }  // namespace platform

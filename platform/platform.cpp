@@ -10,6 +10,10 @@ namespace platform {
 namespace {
 Backend g_backend = Backend::Sdl;
 uint32_t g_run_limit_ms = 0;
+std::string& WavPathStore() {
+  static std::string path;
+  return path;
+}
 }  // namespace
 
 void SelectBackend(Backend backend) { g_backend = backend; }
@@ -52,6 +56,9 @@ void AdvanceVirtualClock(uint32_t ms) { headless::Advance(ms); }
 void AddClockListener(ClockListener listener) { headless::AddListener(std::move(listener)); }
 
 void SetRunLimit(uint32_t ms) { g_run_limit_ms = ms; }
+
+void SetWavPath(std::string path) { WavPathStore() = std::move(path); }
+const std::string& WavPath() { return WavPathStore(); }
 
 void PumpEvents() {
   if (g_backend == Backend::Sdl) sdl::PumpEvents();

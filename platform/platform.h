@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -53,6 +54,12 @@ void AddClockListener(ClockListener listener);
 // Ends the run as a held Escape would once TimeMs() reaches ms (--until); in
 // both backends. 0 removes the limit.
 void SetRunLimit(uint32_t ms);
+
+// Where the whole sound track is written (--wav FILE); empty when nowhere.
+// Set from the command line before anything opens; the headless sound output
+// reads it when it opens.
+void SetWavPath(std::string path);
+const std::string& WavPath();
 
 // Reads pending window events (Escape, the close box, exposure) without
 // waiting; nothing headless. For long work between frames, such as loading.

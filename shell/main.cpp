@@ -21,6 +21,9 @@ bool Configure(const shell::Options& options) {
   if (options.modes_given) platform::SetAvailableModes(options.modes);
   platform::SetFramesPerSecond(options.fps);
   platform::SetRunLimit(options.until_ms);
+  platform::SetWavPath(options.wav_path);
+  // Opened here already, so that a path that cannot be written stops the run
+  // before anything starts.
   if (!options.wav_path.empty() && !platform::RecordWaveOutput(options.wav_path.c_str())) {
     std::fprintf(stderr, "kavlan: cannot write the sound track %s\n", options.wav_path.c_str());
     return false;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <string>
 
 #include "platform/headless/headless.h"
 
@@ -27,13 +26,10 @@ class WavRecorder {
     if (file_ != nullptr) std::fclose(file_);
     file_ = std::fopen(path, "wb");
     frames_ = 0;
-    path_ = file_ != nullptr ? path : "";
     if (file_ == nullptr) return false;
     WriteHeader();
     return true;
   }
-
-  const std::string& path() const { return path_; }
 
   // Appends the bytes of frames starting at absolute frame `start`.
   void Append(uint64_t start, const uint8_t* data, uint32_t bytes) {
@@ -72,7 +68,6 @@ class WavRecorder {
   }
 
   std::FILE* file_ = nullptr;
-  std::string path_;
   uint64_t frames_ = 0;  // frames in the file, from virtual time 0
 };
 
@@ -150,11 +145,6 @@ std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake) {
     listening = true;
   }
   if (g_output != nullptr) return nullptr;  // one output at a time, like the real device
-  // The command line's --wav file starts with the first open.
-  const std::string& wav = WavPath();
-  if (!wav.empty() && wav != g_recorder.path() && !g_recorder.Open(wav.c_str())) {
-    std::fprintf(stderr, "kavlan: cannot write the sound track to %s\n", wav.c_str());
-  }
   auto output = std::make_unique<SimulatedWaveOut>(std::move(wake));
   g_output = output.get();
   return output;

@@ -42,9 +42,8 @@ uint32_t Read32(const std::vector<uint8_t>& bytes, size_t at) {
 // holds exactly what was played, from time 0 on.
 TEST(HeadlessOutput, BuffersCycleOnTheVirtualClock) {
   platform::SelectBackend(platform::Backend::Headless);
-  // The --wav file of the command line starts recording as the device opens.
   const std::string wav = std::string(KAVLAN_BUILD_DIR) + "/headless_output_test.wav";
-  platform::SetWavPath(wav);
+  ASSERT_TRUE(platform::RecordWaveOutput(wav.c_str()));
 
   MmxMixer mixer(0);
   WaveOutDevice device(60, 33000, 6, &mixer);
@@ -94,7 +93,6 @@ TEST(HeadlessOutput, BuffersCycleOnTheVirtualClock) {
     ASSERT_EQ(samples[2 * (lead + k) + 1], int(k % 30000)) << k;
   }
   std::remove(wav.c_str());
-  platform::SetWavPath("");
 }
 
 TEST(HeadlessOutput, DetachIsCarriedOutWhileTimePasses) {

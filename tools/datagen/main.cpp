@@ -12,6 +12,7 @@
 
 #include "tools/datagen/contact_sheet.h"
 #include "tools/datagen/dataset.h"
+#include "tools/datagen/song.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     size_t total = 0;
-    for (const auto& f : files) total += f.bytes.size();
+    for (const auto& f : files) {
+      total += f.bytes.size();
+      if (f.name == "data\\tonvek.xm") datagen::PrintCueSheet(f.bytes, stdout);
+    }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();

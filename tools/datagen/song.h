@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct Cue {
   int order = 0;  // position in the order table
   int row = 0;
 };
+// Empty when the module cannot be followed (see FollowXm in xm_timing.h).
 std::vector<Cue> CueSheet(const std::vector<uint8_t>& module);
+
+// Prints the cue sheet, one code a line ("  37.500 s  code   5  order 5 row 0"),
+// and the song's length.
+void PrintCueSheet(const std::vector<uint8_t>& module, std::FILE* out);
 
 }  // namespace datagen
