@@ -229,8 +229,7 @@ void XmPlayer::ReadRowIntoChannels() {
   }
   if (wrap_pending_) {
     wrap_pending_ = 0;
-    ++wrap_count_;
-    wrap_frame_ = channel_voices[0] ? channel_voices[0]->clock : -1;
+    if (wrap_count_++ == 0) wrap_frame_ = channel_voices[0] ? channel_voices[0]->clock : -1;
   }
   played_order_ = current_order_;
   played_pattern_ = current_pattern_;

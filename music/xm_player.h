@@ -50,7 +50,7 @@ class XmPlayer : public audio::MusicSource {
   // Rows read since loading (a row repeated by a pattern delay is read once).
   int rows_read() const { return rows_read_; }
   // How often the song has come back round (wrapped past its last order or
-  // jumped back), and the device frame at which the latest wrap's first row
+  // jumped back), and the device frame at which the row after the first wrap
   // began (the clock of channel 0's voice; -1 without one).
   int wrap_count() const { return wrap_count_; }
   int32_t wrap_frame() const { return wrap_frame_; }

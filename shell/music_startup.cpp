@@ -37,6 +37,11 @@ PlayerSyncSource g_player_sync;
 }  // namespace
 
 bool CreateMusicAudio(const char* song_name) {
+  // A second call (tests make several) replaces the objects of the first; its
+  // music must have been stopped.
+  delete g_sound_device;
+  delete g_music_player;
+  delete g_mixer;
   g_mixer = new audio::MmxMixer(audio::MmxMixer::kRampFlag | audio::MmxMixer::kInterpolationFlag);
   g_sound_device = new audio::WaveOutDevice(kVoices, kOutputFrames, kOutputBuffers, g_mixer);
   g_music_player = new music::XmPlayer();

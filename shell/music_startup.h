@@ -30,7 +30,8 @@ extern music::XmPlayer* g_music_player;
 // 33000 frames of output in 6 buffers) and the player, and loads the song
 // through the file reader. Shows "Song load error! (1)" / "Bad You!" when the
 // file cannot be opened and "Song load error! (2)" with the caption
-// "bytes read N" when the player refuses it; false then.
+// "bytes read N" when the player refuses it; false then. Called again after
+// the music was stopped, it replaces the earlier objects.
 bool CreateMusicAudio(const char* song_name = kSongFileName);
 
 // Opens the device, sets the master volume to 10 and attaches the player:

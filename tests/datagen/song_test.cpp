@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "music/xm_player.h"
 #include "tools/datagen/song.h"
 #include "tools/datagen/xm_timing.h"
 
@@ -172,6 +173,36 @@ TEST(Song, PatternsUseTheEffectSetOfTheReplayEngine) {
   for (const auto& [effect, name] : wanted) EXPECT_TRUE(used.count(effect)) << name;
   const std::set<int> columns(t.volume_commands_used.begin(), t.volume_commands_used.end());
   for (int command : {1, 2, 3, 7, 12}) EXPECT_TRUE(columns.count(command)) << "volume column " << command;
+}
+
+// The program's own loader takes the module, and its replay engine, ticked
+// with the sync clock advanced as the output device advances it, posts the
+// sync codes at the times the cue sheet gives.
+TEST(Song, ProgramsReplayEnginePostsTheCueSheet) {
+  music::XmPlayer player;
+  ASSERT_EQ(player.Load(Song().data(), int32_t(Song().size())), 12) << player.LoadError();
+  const XmSongTiming timing = FollowXm(Song());
+  ASSERT_TRUE(timing.ok);
+
+  std::vector<std::pair<int, int>> posted;  // (code, ms)
+  double now = 0;
+  while (now < timing.length_ms) {
+    player.sync_clock = int32_t(now);
+    player.Tick();
+    now += 1000.0 / player.GetTickRate();
+    for (audio::SyncEvent& e : player.sync_queue) {
+      const int32_t time = e.time.load();
+      if (time == -1) continue;
+      posted.push_back({e.value, time});
+      e.time.store(-1);
+    }
+  }
+  const std::vector<Cue> cues = CueSheet(Song());
+  ASSERT_EQ(posted.size(), cues.size());
+  for (size_t i = 0; i < cues.size(); ++i) {
+    EXPECT_EQ(posted[i].first, cues[i].code) << "cue " << i;
+    EXPECT_NEAR(posted[i].second, double(cues[i].ms), 1.0) << "cue " << i;
+  }
 }
 
 // ---- the cue sheet and the timeline -----------------------------------------

@@ -498,8 +498,7 @@ void Blobs(Score& s) {
     Bass(p, bars, BassLine::kSixteenths);
     Pads(p, bars, 24, i == 0);
     Arps(p, bars, 2, i == 0);
-    if (i == 1) Melody(p, kChLead, kLead, kBlobRiff);
-    if (i >= 2) Melody(p, kChLead, kLead, i == 2 ? kBlobRiff : kBlobRiff2);
+    if (i >= 1) Melody(p, kChLead, kLead, i % 2 ? kBlobRiff2 : kBlobRiff);
     if (i == 0) Bells(p, bars, 18, 4);
     // Overlay toggles and flashes on the accents: every second bar.
     for (int row : {0, 32}) {
@@ -576,8 +575,10 @@ void Morph(Score& s) {
     Bass(p, bars, BassLine::kEighths);
     Pads(p, bars, 24, i == 0);
     Arps(p, bars, 2);
-    Melody(p, kChLead, kLead, i == 1 ? kVerse2 : (i == 0 ? kChorus : kChorus2));
-    Melody(p, kChBell, kBell, i == 1 ? kVerse2 : kChorus, 0, 12, 20);
+    // The bell doubles the lead an octave up.
+    const std::string_view tune = i == 1 ? kVerse2 : (i == 0 ? kChorus : kChorus2);
+    Melody(p, kChLead, kLead, tune);
+    Melody(p, kChBell, kBell, tune, 0, 12, 20);
     Crash(p, 32, 34);
     s.Add(p);
   }
@@ -620,9 +621,10 @@ void Ending(Score& s) {
   out.Note(4, kChBell, N("A5"), kBell, 16);
   out.Note(8, kChBell, N("F5"), kBell, 12);
   out.Note(16, kChBell, N("D6"), kBell, 8);
-  for (int r = 8; r < 32; ++r) {
+  // The pads slide down by 7 on every fourth row (one step a tick at speed 8).
+  for (int r = 8; r < 32; r += 4) {
     for (int ch : {kChPad1, kChPad2, kChPad3}) {
-      if (out.FxFree(r, ch)) out.Fx(r, ch, kVolumeSlide, r == 8 ? 0x01 : 0);
+      if (out.FxFree(r, ch)) out.Fx(r, ch, kVolumeSlide, 0x01);
     }
   }
   out.Note(24, kChBass, kKeyOff, 0);
