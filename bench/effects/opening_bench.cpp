@@ -8,6 +8,7 @@
 
 #include "effects/block_mapper_paths.h"
 #include "effects/map_grid.h"
+#include "effects/opening_part.h"
 #include "effects/ray_grids.h"
 
 namespace {
@@ -72,5 +73,37 @@ void BM_BlockMapper(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockMapper<effects::BlockMapper>)->Name("BM_BlockMapper");
 BENCHMARK(BM_BlockMapper<effects::detail::BlockMapperPlain>)->Name("BM_BlockMapperPlain");
+
+// A whole opening frame of each view, with the start picture fading and a
+// flash: the grid, the mapper, the clearing and the 2D routines together.
+void BM_OpeningFrame(benchmark::State& state) {
+  const auto view = state.range(0) == 0 ? effects::OpeningView::kPlane : effects::OpeningView::kTube;
+  std::vector<uint32_t> floor = PatternTexture();
+  std::vector<uint32_t> start(kFramePixels, 0x00806040);
+  std::vector<uint32_t> frame(kFramePixels);
+  effects::OpeningPictures pictures;
+  auto describe = [](resources::Picture& p, std::vector<uint32_t>& pixels, int w, int h) {
+    p.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    p.width = w;
+    p.height = h;
+    p.bits_per_pixel = 32;
+  };
+  describe(pictures.first_floor_map, floor, 256, 256);
+  describe(pictures.start_picture, start, 400, 300);
+  resources::Picture frame_picture;
+  describe(frame_picture, frame, 400, 300);
+
+  effects::OpeningState opening;
+  opening.view = view;
+  int64_t n = 0;
+  for (auto _ : state) {
+    const float t = 1000.0f + float(n++ % 100);
+    effects::DrawOpeningFrame(frame_picture, opening, {128, 40}, t, pictures);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(view == effects::OpeningView::kPlane ? "plane" : "tube");
+}
+BENCHMARK(BM_OpeningFrame)->Arg(0)->Arg(1);
 
 }  // namespace
