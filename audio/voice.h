@@ -2,6 +2,7 @@
 // replay engine steers and the mixer renders.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,24 @@ enum class VoiceState : int32_t {
   FadingOut = 3,    // a replaced note: mixed 1024 frames, then freed
 };
 
+// A voice's state in one atomic word: the caller's thread reads and claims
+// Free voices while attaching a source, as the audio thread goes through the
+// pool. Relaxed is enough; publishing the source orders everything else.
+class VoiceStateWord {
+ public:
+  VoiceStateWord(VoiceState state = VoiceState::Free) : value_(state) {}
+  VoiceStateWord(const VoiceStateWord& other) : value_(VoiceState(other)) {}
+  VoiceStateWord& operator=(const VoiceStateWord& other) { return *this = VoiceState(other); }
+  VoiceStateWord& operator=(VoiceState state) {
+    value_.store(state, std::memory_order_relaxed);
+    return *this;
+  }
+  operator VoiceState() const { return value_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<VoiceState> value_;
+};
+
 // One playing sample. The device pool and every player channel hold one; a
 // note handed to a fading-out voice copies the whole record.
 struct Voice {
@@ -45,7 +64,7 @@ struct Voice {
   uint32_t fraction = 0;           // 16-bit fraction of the position
   int32_t step = 0;                // integer part of the resampling step
   uint32_t step_fraction = 0;      // 16-bit fraction of the step
-  VoiceState state = VoiceState::Free;
+  VoiceStateWord state;
   int32_t direction = 1;           // +1 or -1 (pingpong)
   int32_t left_current = 0;        // 0..volume, ramps towards left_target
   int32_t right_current = 0;       // 0..volume, ramps towards right_target

@@ -1,6 +1,7 @@
 #include "shell/subsystem_hooks.h"
 
 #include "resources/data_pack.h"
+#include "shell/music_startup.h"
 
 namespace shell {
 
@@ -12,10 +13,10 @@ void OpenDataPack() {
 
 void PrepareSceneLoader() {}
 
-bool CreateAudio() { return true; }
+bool CreateAudio() { return CreateMusicAudio(); }
 
-bool StartMusic() { return true; }
+bool StartMusic() { return StartMusicPlayback(); }
 
-void StopMusic() {}
+void StopMusic() { StopMusicPlayback(); }
 
 }  // namespace shell

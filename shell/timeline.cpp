@@ -5,6 +5,7 @@
 
 #include "effects/opening_part.h"
 #include "platform/platform.h"
+#include "shell/end_part.h"
 #include "shell/event_log.h"
 #include "shell/frame_loop.h"
 
@@ -22,12 +23,14 @@ namespace {
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
     {"opening set-up", effects::OpeningSetUp},
+    {"end picture", EndPictureSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
+    {"EndPart", EndPart},
 };
 
 }  // namespace

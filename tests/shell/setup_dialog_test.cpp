@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "display/display.h"
@@ -104,6 +105,9 @@ TEST(SetupDialog, TemplateHasTheCaptionAndEveryControl) {
 // "Windowed" with "16 Bpp" still runs windowed at 32 bits.
 TEST(StartUp, WindowedForcesThirtyTwoBits) {
   platform::SelectBackend(platform::Backend::Headless);
+  // The start-up loads the song from the generated data in the build folder.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(KAVLAN_BUILD_DIR);
   shell::g_display_mode_choice = 32;
   shell::g_bit_depth = 16;
   ASSERT_TRUE(shell::StartUp());
@@ -113,6 +117,7 @@ TEST(StartUp, WindowedForcesThirtyTwoBits) {
   EXPECT_EQ(display::State().rect_x1, 399);
   EXPECT_EQ(display::State().rect_y1, 299);
   EXPECT_EQ(shell::ShutDown(), 1);
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace
