@@ -43,7 +43,10 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  // Named after this process too, so that runs of the suite from two build
+  // folders at once do not clear each other's files.
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
