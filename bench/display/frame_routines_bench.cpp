@@ -1,9 +1,11 @@
-// The 2D routines over the 400 x 300 frame. Each reports "x_copy": its time
-// per frame as a multiple of a plain copy of the frame (memcpy of 480000
-// bytes), measured in the same process.
+// The 2D routines over the 400 x 300 frame. Each reports "x_copy": its
+// processor time per frame as a multiple of a plain copy of the frame (memcpy
+// of 480000 bytes) measured the same way in the same process, so that the
+// ratio holds on a busy machine.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -27,34 +29,37 @@ Picture Frame(uint32_t seed) {
 }
 
 // Nanoseconds of one plain copy of the frame, best of several rounds.
+// Processor time of this process in nanoseconds.
+double CpuNanoseconds() { return double(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
+
 double CopyNanoseconds() {
   static const double nanoseconds = [] {
     std::vector<uint8_t> from(kWidth * kHeight * 4, 1), to(kWidth * kHeight * 4);
     double best = 1e30;
-    for (int round = 0; round < 20; ++round) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < 50; ++i) {
+    for (int round = 0; round < 10; ++round) {
+      const double start = CpuNanoseconds();
+      for (int i = 0; i < 2000; ++i) {
         std::memcpy(to.data(), from.data(), to.size());
         benchmark::ClobberMemory();
       }
-      const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-      best = std::min(best, took.count() / 50);
+      best = std::min(best, (CpuNanoseconds() - start) / 2000);
     }
     return best;
   }();
   return nanoseconds;
 }
 
+// Routines with an SSE2 kernel run twice: sse2:0 the plain loops, sse2:1 the
+// vector kernels.
 template <class Draw>
 void RunFrames(benchmark::State& state, Draw draw) {
   const double copy = CopyNanoseconds();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuNanoseconds();
   for (auto _ : state) {
     draw();
     benchmark::ClobberMemory();
   }
-  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  state.counters["x_copy"] = took.count() / double(state.iterations()) / copy;
+  state.counters["x_copy"] = (CpuNanoseconds() - start) / double(state.iterations()) / copy;
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
 
@@ -73,35 +78,40 @@ void BM_CopyPicture(benchmark::State& state) {
 BENCHMARK(BM_CopyPicture);
 
 void BM_AddPicture(benchmark::State& state) {
+  display::vector_kernels = state.range(0) != 0;
   const Picture source = Frame(1);
   Picture frame = Frame(2);
   RunFrames(state, [&] { display::AddPicture(source, frame, 0, 0); });
 }
-BENCHMARK(BM_AddPicture);
+BENCHMARK(BM_AddPicture)->ArgName("sse2")->Arg(0)->Arg(1);
 
 void BM_AddColour(benchmark::State& state) {
+  display::vector_kernels = state.range(0) != 0;
   Picture frame = Frame(2);
   RunFrames(state, [&] { display::AddColour(frame, 1, 2, 3); });
 }
-BENCHMARK(BM_AddColour);
+BENCHMARK(BM_AddColour)->ArgName("sse2")->Arg(0)->Arg(1);
 
 void BM_SubtractColour(benchmark::State& state) {
+  display::vector_kernels = state.range(0) != 0;
   Picture frame = Frame(2);
   RunFrames(state, [&] { display::SubtractColour(frame, 1, 2, 3); });
 }
-BENCHMARK(BM_SubtractColour);
+BENCHMARK(BM_SubtractColour)->ArgName("sse2")->Arg(0)->Arg(1);
 
 void BM_CrossFade(benchmark::State& state) {
+  display::vector_kernels = state.range(0) != 0;
   const Picture source = Frame(1);
   Picture frame = Frame(2);
   RunFrames(state, [&] {
     display::CrossFade(source, frame, 0, 0, kWidth, kHeight, 0, 0, 200, 128, 40, frame);
   });
 }
-BENCHMARK(BM_CrossFade);
+BENCHMARK(BM_CrossFade)->ArgName("sse2")->Arg(0)->Arg(1);
 
 // A 256 x 256 source tiled over the frame, as the parts do with textures.
 void BM_CrossFadeTiled(benchmark::State& state) {
+  display::vector_kernels = state.range(0) != 0;
   Picture source = Frame(1);
   source.width = source.height = 256;
   Picture frame = Frame(2);
@@ -109,7 +119,7 @@ void BM_CrossFadeTiled(benchmark::State& state) {
     display::CrossFade(source, frame, 0, 0, kWidth, kHeight, 100, 50, 200, 128, 40, frame);
   });
 }
-BENCHMARK(BM_CrossFadeTiled);
+BENCHMARK(BM_CrossFadeTiled)->ArgName("sse2")->Arg(0)->Arg(1);
 
 void BM_FillBytes(benchmark::State& state) {
   Picture frame = Frame(2);

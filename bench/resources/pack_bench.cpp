@@ -1,7 +1,8 @@
-// Opening and decoding the data pack, per megabyte, and loading pictures.
+// Opening and decoding the data pack, per megabyte of pack (processor time),
+// and loading pictures.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,15 +32,15 @@ std::vector<uint8_t> MakePack(int files, size_t file_size) {
 // Decoding in memory: name inversion and lower-casing, data descrambling.
 void BM_DecodePack(benchmark::State& state) {
   const auto file = MakePack(int(state.range(0)), size_t(state.range(1)));
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   for (auto _ : state) {
     resources::DataPack pack;
     resources::DecodePack(pack, file, "bench.dat");
     benchmark::DoNotOptimize(pack.count);
   }
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  const double took_ms = double(std::clock() - start) * 1e3 / CLOCKS_PER_SEC;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
-  state.counters["ms_per_MB"] = took.count() / double(state.iterations()) / (double(file.size()) / 1e6);
+  state.counters["ms_per_MB"] = took_ms / double(state.iterations()) / (double(file.size()) / 1e6);
 }
 BENCHMARK(BM_DecodePack)->Args({40, 256 * 1024})->Args({2000, 512})->Unit(benchmark::kMillisecond);
 
@@ -50,15 +51,15 @@ void BM_OpenPack(benchmark::State& state) {
   FILE* out = std::fopen(path.c_str(), "wb");
   std::fwrite(file.data(), 1, file.size(), out);
   std::fclose(out);
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   for (auto _ : state) {
     resources::DataPack pack;
     benchmark::DoNotOptimize(resources::OpenPack(pack, path.c_str()));
   }
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  const double took_ms = double(std::clock() - start) * 1e3 / CLOCKS_PER_SEC;
   std::remove(path.c_str());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
-  state.counters["ms_per_MB"] = took.count() / double(state.iterations()) / (double(file.size()) / 1e6);
+  state.counters["ms_per_MB"] = took_ms / double(state.iterations()) / (double(file.size()) / 1e6);
 }
 BENCHMARK(BM_OpenPack)->Unit(benchmark::kMillisecond);
 

@@ -346,6 +346,10 @@ void Riser(Pat& p, int rows) {
 
 void RiserStop(Pat& p, int row) { p.Note(row, kChSweep, kKeyOff, 0); }
 
+// Releases the lead's last note where a section starts without a melody;
+// the lead's envelope would otherwise hold it at its sustain level.
+void LeadRest(Pat& p) { p.Note(0, kChLead, kKeyOff, 0); }
+
 // ---- the melodies ------------------------------------------------------------
 
 constexpr std::string_view kVerse =
@@ -449,6 +453,7 @@ void FirstScene(Score& s) {
   Crash(a, 0, 56);
   RiserStop(a, 0);
   a.Sync(0, 5);  // the flights end on the downbeat
+  LeadRest(a);
   Drums(a, Beat::kHalf, 0, 4, false);
   Bass(a, kProgA, BassLine::kHold);
   Pads(a, kProgA, 26, true, 0x64);
@@ -492,6 +497,7 @@ void Blobs(Score& s) {
       RiserStop(p, 0);
       p.Sync(0, 6);  // the first scene ends
       p.Control(0, kTempo, 136);
+      LeadRest(p);
     }
     const Bars& bars = i % 2 ? second : kProgBlob;
     Drums(p, Beat::kDrive, 0, 4, i == 3);
@@ -518,6 +524,7 @@ void SecondScene(Score& s) {
       RiserStop(p, 0);
       p.Sync(0, 7);  // the blobs end
       p.Control(0, kTempo, 120);
+      LeadRest(p);
     }
     Drums(p, Beat::kHalf, 0, 4, false);
     Bass(p, kProgDark, BassLine::kHold);
@@ -548,6 +555,7 @@ void Wire(Score& s) {
       RiserStop(p, 0);
       p.Sync(0, 6);  // the second scene ends
       p.Control(0, kTempo, 128);
+      LeadRest(p);
     }
     const Bars& bars = i == 2 ? kProgB : kProgA;
     Drums(p, Beat::kDrive, 0, 4, i == 2);
@@ -615,6 +623,7 @@ void Ending(Score& s) {
   // The ring-out: the last chord and bells fade away at a slow speed.
   Pat out(32);
   out.Control(0, kTempo, 8);
+  LeadRest(out);
   out.Note(0, kChBass, N("D2"), kBass, 36);
   Pads(out, {kDm, kDm}, 0, false);
   out.Note(0, kChBell, N("D5"), kBell, 24);
