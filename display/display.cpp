@@ -95,7 +95,6 @@ int DisplayOpen(int32_t width, int32_t height, int32_t bpp, int32_t choice) {
 }
 
 int Present(const uint8_t* pixels, int32_t bpp) {
-  ++g_state.presents;
   if (g_state.full_screen) {
     FullScreenPresent(pixels, g_state.frame_width, g_state.frame_height, bpp);
   } else {

@@ -43,7 +43,6 @@ struct DisplayState {
   int32_t mode_bits_per_pixel = 0;
   int32_t surface_active = 0;  // 1 after a mode attempt succeeded
   int32_t rect_x0 = 0, rect_y0 = 0, rect_x1 = 0, rect_y1 = 0;
-  uint32_t presents = 0;  // frames presented since the display opened
 };
 const DisplayState& State();
 

@@ -5,7 +5,9 @@
 // choice of backend. Two backends implement it: sdl/ (a real window, full
 // screen, audio) and headless/ (a virtual clock that only moves when the
 // program presents a frame, sleeps or idles, so that a run can be replayed
-// byte for byte). Parts read time from here, never from the OS.
+// byte for byte). Parts read time from here, never from the OS. The window
+// and full-screen surfaces are in video.h, dialogs in dialog.h, sound in
+// audio.h.
 #pragma once
 
 #include <cstdint>

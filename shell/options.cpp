@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/features.h"
 
 namespace shell {
 namespace {
@@ -182,10 +181,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
 }
 
 std::string UnavailableOption(const Options& o) {
-  if (!o.wav_path.empty() && !kWavOutputBuilt) return "--wav: the sound output is not built yet";
-  if (!o.video_path.empty() && !kVideoOutputBuilt) {
-    return "--video: the video export is not built yet";
-  }
+  if (!o.video_path.empty()) return "--video: the video export is not built yet";
   return {};
 }
 

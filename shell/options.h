@@ -30,7 +30,7 @@ struct Options {
   std::string wav_path;
   std::string video_path;
   std::string log_path;
-  uint32_t until_ms = 0;  // 0: no limit
+  uint32_t until_ms = 0;  // clock time to stop at; 0: no limit
 
   bool timedemo = false;
   int32_t timedemo_frames = 0;
@@ -40,7 +40,7 @@ struct Options {
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
 
 // The first option that asks for something not built yet, with what is
-// missing ("--wav: the sound output is not built yet"); empty when none.
+// missing ("--video: the video export is not built yet"); empty when none.
 std::string UnavailableOption(const Options& options);
 
 // The usage text of --help.

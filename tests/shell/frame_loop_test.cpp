@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cmath>
@@ -45,7 +46,7 @@ class FrameLoopTest : public ::testing::Test {
     // Start on a whole second, so that frame times fall as in a fresh run.
     platform::AdvanceVirtualClock(1000 - platform::TimeMs() % 1000);
     base_ = platform::TimeMs();
-    log_path_ = ::testing::TempDir() + "frame_loop_log.jsonl";
+    log_path_ = ::testing::TempDir() + "frame_loop_log_" + std::to_string(getpid()) + ".jsonl";
     ASSERT_TRUE(shell::OpenEventLog(log_path_));
   }
   void TearDown() override {
