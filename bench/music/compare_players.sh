@@ -2,7 +2,8 @@
 # Renders the complete songs of the test data to WAV with kavlan-xm and with
 # the two module players of `scripts/setup --bench` (openmpt123, xmp), at
 # 44100 Hz 16-bit stereo with linear interpolation, and prints each one's
-# speed as a multiple of real time (best of three runs).
+# speed as a multiple of real time, by wall time and by processor time (best
+# of three runs each; times are measured to 10 ms).
 #
 #   bench/music/compare_players.sh [BUILD_DIR]
 set -euo pipefail
@@ -14,24 +15,26 @@ songs=(zb-tnt.xm powermanga_music_menu.xm)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Best wall time of three runs of the given command, in seconds.
+# Best of three runs of the given command: "wall_seconds cpu_seconds", the
+# processor time (user + system) being the fairer figure on a busy machine.
 best_of_three() {
-  local best=""
+  local best_wall="" best_cpu="" times
   for _ in 1 2 3; do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    /usr/bin/time -o "$out/time" -f "%e %U %S" "$@" >/dev/null 2>&1
+    times=$(tail -1 "$out/time")
+    read -r wall user sys <<<"$times"
+    local cpu
+    cpu=$(echo "$user + $sys" | bc -l)
+    if [ -z "$best_cpu" ] || [ "$(echo "$cpu < $best_cpu" | bc -l)" = 1 ]; then best_cpu=$cpu; fi
+    if [ -z "$best_wall" ] || [ "$(echo "$wall < $best_wall" | bc -l)" = 1 ]; then best_wall=$wall; fi
   done
-  echo "$best"
+  echo "$best_wall $best_cpu"
 }
 
 # Length of a 16-bit stereo 44100 Hz WAV in seconds, from its size.
 wav_seconds() { echo "($(stat -c %s "$1") - 44) / 176400" | bc -l; }
 
-printf "%-28s %-11s %9s %9s %12s\n" song player audio_s wall_s x_real_time
+printf "%-26s %-11s %8s %7s %7s %10s %10s\n" song player audio_s wall_s cpu_s x_rt_wall x_rt_cpu
 for song in "${songs[@]}"; do
   file=$testdata/xm/$song
   players=(kavlan-xm)
@@ -45,8 +48,9 @@ for song in "${songs[@]}"; do
                        --filter 2 --output "$wav" "$file") ;;
       xmp) cmd=(xmp --quiet --norc -f 44100 -i linear -o "$wav" "$file") ;;
     esac
-    t=$(best_of_three "${cmd[@]}")
+    read -r wall cpu <<<"$(best_of_three "${cmd[@]}")"
     s=$(wav_seconds "$wav")
-    printf "%-28s %-11s %9.2f %9.3f %12.0f\n" "$song" "$player" "$s" "$t" "$(echo "$s / $t" | bc -l)"
+    printf "%-26s %-11s %8.2f %7.2f %7.2f %10.0f %10.0f\n" "$song" "$player" "$s" "$wall" "$cpu" \
+      "$(echo "$s / ($wall + 0.005)" | bc -l)" "$(echo "$s / ($cpu + 0.005)" | bc -l)"
   done
 done
