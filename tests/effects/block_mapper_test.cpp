@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "effects/block_mapper_paths.h"
 #include "effects/map_grid.h"
 
 namespace effects {
@@ -180,8 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace effects
-
-#include "effects/block_mapper_paths.h"
 
 namespace effects {
 namespace {
