@@ -179,12 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {5, 5, 5, 5, 5, 5, 5, 5},
                     {6, 6, 6, 6, 6, 6, 6, 6}}}}));
 
-}  // namespace
-}  // namespace effects
-
-namespace effects {
-namespace {
-
 #if defined(KAVLAN_BLOCK_MAPPER_SSE2)
 TEST(BlockMapper, VectorPathMatchesThePlainOne) {
   // Grids of random corners, from tame (shades within 0..255, some white
