@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include "resources/data_pack.h"
 #include "resources/pack_writer.h"
@@ -156,7 +159,9 @@ TEST_F(PackedDataSet, StartPictureRowsAreRightWayUp) {
 #ifdef KAVLAN_PACK_TOOL
 TEST_F(PackedDataSet, RoundTripsThroughKavlanPack) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "kavlan_datagen_pack_test";
+  // A folder of this process's own: other checkouts may run the same test.
+  const fs::path dir =
+      fs::temp_directory_path() / ("kavlan_datagen_pack_test_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string error;

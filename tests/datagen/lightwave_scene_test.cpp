@@ -145,7 +145,7 @@ struct SceneCase {
 const SceneCase kScenes[] = {
     {"data\\morph\\wire.lws", 3},
     {"data\\odlar\\main.lws", 9},
-    {"data\\odlar\\second.lws", 9},
+    {"data\\odlar\\second.lws", 10},
 };
 
 TEST(GeneratedScenes, ReadCleanlyWithinTheirCapacity) {

@@ -75,6 +75,7 @@ std::vector<DataFile> MakeDataSet() {
   add("data\\odlar\\column.lwo", EncodeLwob(Column()));
   add("data\\odlar\\crystal.lwo", EncodeLwob(Crystal()));
   add("data\\odlar\\banner.lwo", EncodeLwob(Banner()));
+  add("data\\odlar\\colonnade.lwo", EncodeLwob(Colonnade()));
   add("data\\odlar\\tiles.tga", EncodeTga24(TileTexture()));
   add("data\\odlar\\column.bmp", EncodeBmp24(ColumnTexture()));
   add("data\\odlar\\banner.tga", EncodeTga24(BannerTexture()));

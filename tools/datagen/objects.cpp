@@ -88,13 +88,14 @@ LwObject SuperWire() {
   s.red = 220, s.green = 230, s.blue = 255;
   const uint16_t surface = obj.AddSurface(s);
   // A (2, 3) torus knot: the curve winds twice round the torus axis and three
-  // times through its hole.
+  // times through its hole. The wire part scales it by 1.6 and projects with
+  // 512 / (z + 190): about 28 units of radius fill the frame's height.
   auto curve = [](float t) {
-    const float r = 22.0f + 9.0f * std::cos(3 * t);
-    return Vec3{r * std::cos(2 * t), 9.0f * std::sin(3 * t), r * std::sin(2 * t)};
+    const float r = 17.0f + 7.0f * std::cos(3 * t);
+    return Vec3{r * std::cos(2 * t), 7.0f * std::sin(3 * t), r * std::sin(2 * t)};
   };
   const int segments = 144, sides = 8;
-  const float thickness = 4.2f;
+  const float thickness = 3.4f;
   std::vector<Vec3> centres;
   Tube(
       obj, sides, segments + 1, surface,
@@ -119,6 +120,8 @@ LwObject SuperWire() {
   return obj;
 }
 
+// The morph part scales the rotator by about 20.7 and divides by z + 150, so
+// the shapes stay within about 5 units: nearer points would swell too much.
 LwObject MorphTarget(int which) {
   LwSurface s;
   s.name = "rotator";
@@ -130,17 +133,17 @@ LwObject MorphTarget(int which) {
         const float n = std::pow(std::pow(std::fabs(d.x), 4.0f) + std::pow(std::fabs(d.y), 4.0f) +
                                      std::pow(std::fabs(d.z), 4.0f),
                                  0.25f);
-        return 4.6f / n;
+        return 3.7f / n;
       }
       case 3: {
         // Four lobes round the vertical axis, pinched at the poles.
         const float lon = std::atan2(d.x, d.z);
         const float equator = 1 - d.y * d.y;
-        return 3.6f + 2.1f * equator * std::pow(std::fabs(std::cos(2 * lon)), 3.0f) -
-               0.8f * (1 - equator);
+        return 3.0f + 1.7f * equator * std::pow(std::fabs(std::cos(2 * lon)), 3.0f) -
+               0.6f * (1 - equator);
       }
       default:
-        return 5.0f;
+        return 4.0f;
     }
   };
   // The polygons (and their facing) come from the sphere, so all three
@@ -410,6 +413,65 @@ LwObject Banner() {
       AddFacing(obj, {a, uint16_t(a + 1), uint16_t(a + nx + 2), uint16_t(a + nx + 1)}, surface,
                 {0, 0, -1});
     }
+  return obj;
+}
+
+LwObject Colonnade() {
+  LwObject obj;
+  LwSurface stone;
+  stone.name = "pillar";
+  stone.red = 150, stone.green = 140, stone.blue = 200;
+  stone.specular = 30;
+  stone.glossiness = 6;
+  LwSurface gold;
+  gold.name = "lintel";
+  gold.red = 255, gold.green = 190, gold.blue = 90;
+  gold.specular = 180;
+  gold.glossiness = 30;
+  const uint16_t s_stone = obj.AddSurface(stone), s_gold = obj.AddSurface(gold);
+  const float ring = 11, top = 6;
+  // Eight octagonal pillars, each closed by octagons.
+  for (int k = 0; k < 8; ++k) {
+    const float a = 2 * kPi * (float(k) + 0.5f) / 8;
+    const Vec3 c{ring * std::sin(a), 0, ring * std::cos(a)};
+    const int sides = 8;
+    const uint16_t first = Tube(
+        obj, sides, 2, s_stone,
+        [&](int i, int j) {
+          const float b = 2 * kPi * float(i) / float(sides);
+          return c + Vec3{0.5f * std::sin(b), j ? top : 0.0f, 0.5f * std::cos(b)};
+        },
+        [&](int j) { return c + Vec3{0, j ? top : 0.0f, 0}; });
+    Cap(obj, first, sides, s_stone, {0, -1, 0});
+    Cap(obj, uint16_t(first + sides), sides, s_stone, {0, 1, 0});
+  }
+  // The ring on top: a flat band with inner and outer walls.
+  const int segments = 32;
+  const float inner = ring - 0.8f, outer = ring + 0.8f, h0 = top, h1 = top + 0.6f;
+  auto at = [&](int i, float r, float y) {
+    const float a = 2 * kPi * float(i % segments) / float(segments);
+    return Vec3{r * std::sin(a), y, r * std::cos(a)};
+  };
+  const uint16_t base = uint16_t(obj.points.size());
+  for (int i = 0; i < segments; ++i) {
+    obj.AddPoint(at(i, inner, h0));
+    obj.AddPoint(at(i, outer, h0));
+    obj.AddPoint(at(i, outer, h1));
+    obj.AddPoint(at(i, inner, h1));
+  }
+  for (int i = 0; i < segments; ++i) {
+    const uint16_t a = uint16_t(base + 4 * i), b = uint16_t(base + 4 * ((i + 1) % segments));
+    const Vec3 mid = at(i, ring, (h0 + h1) / 2) * 0.5f + at(i + 1, ring, (h0 + h1) / 2) * 0.5f;
+    const Vec3 radial = Normalised(Vec3{mid.x, 0, mid.z});
+    for (int f = 0; f < 4; ++f) {
+      const int f2 = (f + 1) % 4;
+      std::vector<uint16_t> q = {uint16_t(a + f), uint16_t(a + f2), uint16_t(b + f2),
+                                 uint16_t(b + f)};
+      const Vec3 out = f == 0 ? Vec3{0, -1, 0} : f == 1 ? radial : f == 2 ? Vec3{0, 1, 0}
+                                                                          : radial * -1.0f;
+      AddFacing(obj, q, s_gold, out);
+    }
+  }
   return obj;
 }
 

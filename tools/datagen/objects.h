@@ -23,6 +23,7 @@ LwObject TiledFloor();     // planar texture moved by the "Flow" null
 LwObject Column();         // cylindrical BMP texture, sixteen-sided caps
 LwObject Crystal();        // n-gon table, glossy and transparent, with rays
 LwObject Banner();         // double-sided cloth with the title
+LwObject Colonnade();      // eight pillars under a ring, round the pedestal
 LwObject Lattice();        // the wire scene's lines, surface "cubesurface"
 LwObject Panels();         // the wire scene's surrounding box
 

@@ -182,7 +182,7 @@ Image MetaBack() {
   for (int y = 0; y < kFrameHeight; ++y)
     for (int x = 0; x < kFrameWidth; ++x) {
       const float d = std::hypot(x - 200.0f, y - 150.0f);
-      Rgb c = Ramp({kIndigo * 1.3f, kIndigo * 0.8f, kInk}, d / 260.0f);
+      Rgb c = Ramp({kIndigo * 1.8f + kViolet * 0.2f, kIndigo, kInk}, d / 260.0f);
       // Faint rings around the blobs and a slow cloud over them.
       const float ring = std::pow(0.5f + 0.5f * std::cos(d * 0.35f), 12.0f);
       c = c + kViolet * (ring * 0.18f * (1 - Clamp01(d / 280.0f)));
@@ -369,7 +369,7 @@ Image MorphEnvironment() {
         c = Ramp({kViolet * 0.8f + kTeal * 0.3f, kIndigo, kInk}, std::pow(-ry, 0.7f));
       else
         c = Ramp({kAmber * 0.6f, kMagenta * 0.25f, kInk}, std::pow(ry, 0.5f));
-      c = c + kIce * (0.8f * std::exp(-ry * ry * 400.0f));
+      c = c + kIce * (0.45f * std::exp(-ry * ry * 150.0f));
       c = c + kIce * std::pow(std::max(0.0f, 1 - std::hypot(n.x + 0.35f, n.y + 0.45f) * 3.0f), 2.0f);
       // Past the silhouette (blended normals shorter than one never reach
       // it) the chrome fades out.

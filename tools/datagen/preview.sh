@@ -17,12 +17,12 @@ if [ -x "$build/kavlan" ]; then
           --log preview/log.jsonl) > "$out/run.txt" 2>&1; then
     echo "preview: the headless run ended with an error (see $out/run.txt)"
   fi
-  # One frame a few seconds into every part (the middle of a shorter one).
+  # One frame from the middle of every part (4 s in when its end is unknown):
+  # the opening shows its start picture for its first seconds.
   n=0
   while IFS=' ' read -r part begin end; do
     target=$(( begin + 4000 ))
-    middle=$(( (begin + end) / 2 ))
-    [ "$end" -gt 0 ] && [ "$target" -gt "$middle" ] && target=$middle
+    [ "$end" -gt 0 ] && target=$(( (begin + end) / 2 ))
     frame=$(( target * fps / 1000 ))
     # The nearest captured frame at or before the target.
     while [ "$frame" -gt 0 ] && [ ! -f "$out/frames/$(printf 'frame_%06d.png' "$frame")" ]; do

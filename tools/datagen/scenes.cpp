@@ -197,7 +197,7 @@ std::string SecondScene() {
   Motion gem;
   gem.end = kRepeat;
   for (int k = 0; k <= 2; ++k) {
-    MotionKey key{k * 120, {0, k == 1 ? 7.6f : 7.0f, 0}, {float(k) * 180.0f, 0, 0},
+    MotionKey key{k * 120, {0, k == 1 ? 8.2f : 7.7f, 0}, {float(k) * 180.0f, 0, 0},
                   {1.2f, 1.2f, 1.2f}};
     key.linear = k != 1;
     gem.keys.push_back(key);
@@ -215,6 +215,8 @@ std::string SecondScene() {
   flow.keys = {{0, {0, 0, 0}, {0, 0, 0}}, {600, {16, 0, 8}, {45, 0, 0}}};
   flow.keys[0].linear = flow.keys[1].linear = true;
   w.AddNullObject("Flow", flow);
+  // 6: the colonnade round it all.
+  w.LoadObject("data\\odlar\\colonnade.lwo", Still({0, 0, 0}));
 
   w.Ambient(200, 190, 255, 0.2f);
 

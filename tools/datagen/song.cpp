@@ -68,12 +68,11 @@ struct Chord {
 constexpr Chord kDm{2, true}, kGm{7, true}, kBb{10, false}, kF{5, false}, kC{0, false}, kA{9, false};
 using Bars = std::vector<Chord>;
 
-// The chord tone `degree` (0 root, 1 third, 2 fifth) as a note in the
-// octave window that starts at `low`.
+// The note of `pitch_class` within the octave that starts at note `low`.
 uint8_t InWindow(int pitch_class, uint8_t low) {
-  int n = low + ((pitch_class - (low - 1)) % 12 + 12) % 12;
-  return uint8_t(n);
+  return uint8_t(low + ((pitch_class - (low - 1)) % 12 + 12) % 12);
 }
+// The chord tone `degree` (0 root, 1 third, 2 fifth) as a pitch class.
 int ChordTone(const Chord& c, int degree) {
   const int offsets[3] = {0, c.minor ? 3 : 4, 7};
   return (c.root + offsets[degree]) % 12;
