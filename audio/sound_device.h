@@ -54,7 +54,7 @@ class WaveOutDevice : public SoundDevice {
   static constexpr int kSampleRate = 44100;
   static constexpr int kPlayerSlots = 18;
   static constexpr int kRingFrames = 44100;
-  // Ticks of a source mixed per call for a fading-out voice.
+  // Frames a fading-out voice is mixed for before it goes back to Free.
   static constexpr int kFadeOutFrames = 1024;
   // Sync events are stamped this long before the tick is heard.
   static constexpr int kSyncLeadMs = 200;

@@ -162,6 +162,19 @@ TEST(GeneratedScenes, ReadCleanlyWithinTheirCapacity) {
   }
 }
 
+// A scene's objects share one list of surfaces, found by name: a name used by
+// two objects would give both the settings of whichever was read last.
+TEST(GeneratedScenes, SurfaceNamesAreUniqueWithinEachScene) {
+  for (const SceneCase& c : kScenes) {
+    std::map<std::string, std::string> owner;
+    for (const std::string& obj : ReadScene(FileText(c.name)).loaded)
+      for (const auto& s : ReadLwob(FileBytes(obj)).surfaces) {
+        const auto [it, fresh] = owner.emplace(s.name, obj);
+        EXPECT_TRUE(fresh) << c.name << ": " << s.name << " in " << it->second << " and " << obj;
+      }
+  }
+}
+
 TEST(GeneratedScenes, WireSceneHasTheCubeSurface) {
   const SceneFacts f = ReadScene(FileText("data\\morph\\wire.lws"));
   bool found = false;
