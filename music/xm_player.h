@@ -56,7 +56,6 @@ class XmPlayer : public audio::MusicSource {
   int32_t wrap_frame() const { return wrap_frame_; }
 
  private:
-
   static constexpr int kNoFinetuneOverride = 0x7FFFFFFF;
 
   // Row reading and triggers.

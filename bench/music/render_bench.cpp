@@ -73,13 +73,13 @@ void LoadSong(benchmark::State& state, const char* name) {
 
 constexpr uint32_t kAll = audio::MmxMixer::kRampFlag | audio::MmxMixer::kInterpolationFlag;
 
-BENCHMARK_CAPTURE(RenderSong, zb_tnt, "zb-tnt.xm", kAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The rates divide by processor time: on a machine busy with other work the
+// wall time says more about the others than about the renderer.
+BENCHMARK_CAPTURE(RenderSong, zb_tnt, "zb-tnt.xm", kAll)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RenderSong, powermanga, "powermanga_music_menu.xm", kAll)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RenderSong, zb_tnt_nearest_no_ramp, "zb-tnt.xm", 0u)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickSong, zb_tnt, "zb-tnt.xm");
 BENCHMARK_CAPTURE(LoadSong, zb_tnt, "zb-tnt.xm")->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "effects/block_mapper_paths.h"
 #include "effects/map_grid.h"
 
 namespace effects {
@@ -177,14 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {4, 4, 4, 4, 4, 4, 4, 4},
                     {5, 5, 5, 5, 5, 5, 5, 5},
                     {6, 6, 6, 6, 6, 6, 6, 6}}}}));
-
-}  // namespace
-}  // namespace effects
-
-#include "effects/block_mapper_paths.h"
-
-namespace effects {
-namespace {
 
 #if defined(KAVLAN_BLOCK_MAPPER_SSE2)
 TEST(BlockMapper, VectorPathMatchesThePlainOne) {

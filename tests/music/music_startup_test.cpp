@@ -9,6 +9,7 @@
 
 #include "audio/sound_device.h"
 #include "music/xm_player.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
 #include "shell/frame_buffer.h"
@@ -84,6 +85,22 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
   StopMusicPlayback();
   EXPECT_EQ(g_sound_device, nullptr);
   EXPECT_EQ(CurrentSyncSource(), nullptr);
+}
+
+// Escape held during the wait changes nothing until the wait and the hold are
+// over; the part then reports it.
+TEST_F(MusicStartupTest, EscapeIsLookedAtOnlyAfterTheHold) {
+  WriteSong(SongEndingWith255());
+  ASSERT_TRUE(CreateMusicAudio());
+  AllocateFrameBuffer();
+  ASSERT_TRUE(StartMusicPlayback());
+  platform::headless::SetEscapeHeld(true);
+  const uint32_t start = platform::TimeMs();
+  const int32_t result = EndPart();
+  const uint32_t waited = platform::TimeMs() - start;
+  platform::headless::SetEscapeHeld(false);
+  EXPECT_NE(result, 0);
+  EXPECT_GE(waited, 548u + 28 * 20 + 6000);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::string WireScene() {
 }
 
 std::string MainScene() {
-  SceneWriter w(1350);
+  SceneWriter w(900);
   const Vec3 centre{0, 3.5f, 0};
 
   // 1: the mirror floor, pitched face up.
@@ -164,14 +164,15 @@ std::string MainScene() {
   spot.edge.keys[1].linear = true;
   w.AddLight(spot);
 
-  // The camera circles the plant, rising and falling, on spline keys.
+  // The camera circles the plant, rising and falling, on spline keys, over
+  // the 26 seconds or so that the music gives this part.
   Motion cam;
   cam.end = kStop;
   const float angles[] = {-60, -20, 30, 80, 140, 200, 250, 300};
   const float heights[] = {5, 3, 1.5f, 2.5f, 5, 3, 2, 6};
   const float radii[] = {18, 14, 12, 13, 15, 12, 14, 20};
   for (int k = 0; k < 8; ++k) {
-    MotionKey key = Orbit(k * 190, centre, angles[k], radii[k], heights[k]);
+    MotionKey key = Orbit(k * 110, centre, angles[k], radii[k], heights[k]);
     key.tension = k == 7 ? 0.5f : 0.0f;
     key.continuity = k == 3 ? -0.4f : 0.0f;
     key.bias = k == 5 ? 0.3f : 0.0f;
@@ -179,15 +180,15 @@ std::string MainScene() {
   }
   Unwrap(cam);
   Envelope zoom;
-  zoom.keys = {{0, 2.6f}, {400, 3.4f}, {900, 2.8f}, {1330, 4.2f}};
+  zoom.keys = {{0, 2.6f}, {250, 3.4f}, {520, 2.8f}, {770, 4.2f}};
   w.Camera(cam, zoom);
   CheckCapacity(w);
   return w.text();
 }
 
 std::string SecondScene() {
-  SceneWriter w(1350);
-  const Vec3 centre{0, 4.5f, 0};
+  SceneWriter w(900);
+  const Vec3 centre{0, 5.2f, 0};
 
   // 1: the floor, its texture dragged along by the Flow null (5).
   w.LoadObject("data\\odlar\\floor.lwo", Still({0, 0, 0}));
@@ -233,9 +234,10 @@ std::string SecondScene() {
   ember.type = SceneWriter::kPoint;
   ember.motion = Still({0, 9.5f, -1});
   ember.red = 255, ember.green = 170, ember.blue = 90;
-  // Bright, dimming, then gone: the reset end switches it off after the last key.
+  // Bright, dimming, then gone: the reset end switches it off after the last
+  // key, for the part's last seconds.
   ember.intensity.end = kReset;
-  ember.intensity.keys = {{0, 1.5f}, {300, 1.0f}, {1050, 0.2f}};
+  ember.intensity.keys = {{0, 1.5f}, {250, 1.0f}, {760, 0.2f}};
   ember.lens_flare = true;
   w.AddLight(ember);
 
@@ -250,11 +252,12 @@ std::string SecondScene() {
   beam.edge = Constant(6);
   w.AddLight(beam);
 
-  // A dolly on straight segments round the pedestal.
+  // A dolly on straight segments round the pedestal, inside the colonnade so
+  // that its pillars stand behind the gem, never between.
   Motion cam;
   cam.end = kStop;
-  const Vec3 path[] = {{-16, 3, -16}, {-4, 2, -15}, {10, 5, -12}, {15, 9, 2}, {6, 12, 14}};
-  const int frames[] = {0, 300, 600, 950, 1350};
+  const Vec3 path[] = {{-6, 3, -6.5f}, {-2, 2.5f, -8.5f}, {6, 4, -6}, {8.5f, 6.5f, 1}, {3, 10, 7.5f}};
+  const int frames[] = {0, 210, 420, 630, 840};  // the part's 28 seconds
   for (int k = 0; k < 5; ++k) {
     MotionKey key{frames[k], path[k], Aim(path[k], centre)};
     key.linear = true;
@@ -262,7 +265,7 @@ std::string SecondScene() {
   }
   Unwrap(cam);
   Envelope zoom;
-  zoom.keys = {{0, 2.4f}, {1350, 3.6f}};
+  zoom.keys = {{0, 1.6f}, {840, 2.3f}};
   zoom.keys[1].linear = true;
   w.Camera(cam, zoom);
   CheckCapacity(w);
