@@ -33,7 +33,7 @@ int WinMain(const LaunchOptions& launch) {
   if (launch.show_dialog) {
     if (RunSetupDialog() < 0) {
       std::fprintf(stderr, "kavlan: the setup dialog cannot be shown\n");
-      return 3;
+      return 1;
     }
     if (g_dialog_result != 2) return 0;
   } else {

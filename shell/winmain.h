@@ -22,7 +22,7 @@ struct LaunchOptions {
 // the set-ups of every part, a 1000 ms pause, the music, the timeline,
 // ShutDown. Returns the process exit status: 0 after the timeline or when the
 // dialog was cancelled (nothing is opened then), 1 when the start-up or the
-// music start failed (the message has been shown), 3 when no dialog could be
+// music start failed (the message has been shown) or no dialog could be
 // shown.
 int WinMain(const LaunchOptions& launch);
 
