@@ -13,7 +13,7 @@ namespace {
 using resources_test::Bmp;
 using resources_test::Bytes;
 using resources_test::Tga;
-using resources_test::TgaSpec;
+using resources_test::TgaHeader;
 
 uint32_t PixelAt(const Picture& picture, int x, int y) {
   return picture.Pixels32()[y * picture.width + x];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +47,7 @@ inline Bytes PackHeader(const std::string& name, int32_t size) {
   return header;
 }
 
-struct TgaSpec {
+struct TgaHeader {
   uint8_t id_length = 0;
   uint8_t image_type = 2;
   int16_t map_first = 0;
@@ -60,21 +61,21 @@ struct TgaSpec {
 
 // Header, identification field of id_length bytes, then `body` (colour map
 // and pixels) as given.
-inline Bytes Tga(const TgaSpec& spec, const Bytes& body) {
+inline Bytes Tga(const TgaHeader& header, const Bytes& body) {
   Bytes out;
-  out.push_back(spec.id_length);
-  out.push_back(spec.image_type == 1 ? 1 : 0);
-  out.push_back(spec.image_type);
-  PutU16(out, uint16_t(spec.map_first));
-  PutU16(out, uint16_t(spec.map_length));
-  out.push_back(spec.map_entry_bits);
+  out.push_back(header.id_length);
+  out.push_back(header.image_type == 1 ? 1 : 0);
+  out.push_back(header.image_type);
+  PutU16(out, uint16_t(header.map_first));
+  PutU16(out, uint16_t(header.map_length));
+  out.push_back(header.map_entry_bits);
   PutU16(out, 0);
   PutU16(out, 0);
-  PutU16(out, uint16_t(spec.width));
-  PutU16(out, uint16_t(spec.height));
-  out.push_back(spec.depth);
-  out.push_back(spec.descriptor);
-  out.insert(out.end(), spec.id_length, 'i');
+  PutU16(out, uint16_t(header.width));
+  PutU16(out, uint16_t(header.height));
+  out.push_back(header.depth);
+  out.push_back(header.descriptor);
+  out.insert(out.end(), header.id_length, 'i');
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -105,7 +106,9 @@ class ScratchFolder : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    folder_ = std::filesystem::temp_directory_path() / ("kavlan_resources_" + name);
+    // The process id keeps two runs of the suite (two build folders) apart.
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kavlan_resources_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
