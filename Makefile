@@ -24,8 +24,11 @@ run: build
 	@cd $(BUILD) && if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 	  ./kavlan $(ARGS); \
 	else \
-	  echo "make run: no display found; running headless into $(BUILD)/headless-run"; \
-	  mkdir -p headless-run && ./kavlan --headless --capture headless-run --wav headless-run/kavlan.wav --log headless-run/log.jsonl $(ARGS); \
+	  echo "make run: no display found; running headless (30 frames a second) into $(BUILD)/headless-run"; \
+	  rm -rf headless-run && mkdir -p headless-run && \
+	  ./kavlan --headless --fps 30 --capture headless-run/frames --wav headless-run/kavlan.wav \
+	    --log headless-run/log.jsonl $(ARGS) && \
+	  echo "make run: frames in $(BUILD)/headless-run/frames, sound in $(BUILD)/headless-run/kavlan.wav, log in $(BUILD)/headless-run/log.jsonl"; \
 	fi
 
 test: build
