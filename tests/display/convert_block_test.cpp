@@ -79,6 +79,50 @@ TEST(ConvertBlock, SixteenBitsAreFiveFiveFiveWithBitFifteenClear) {
   for (const Case& c : cases) EXPECT_EQ(word(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
+// Rows are converted several pixels at a time with a tail for the rest:
+// every width and start must give the same bytes as one pixel at a time.
+TEST(ConvertBlock, EveryWidthAndStartMatchesPixelByPixel) {
+  std::vector<uint32_t> source(16);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = 0x5A000000u | uint32_t(i * 0x0B1D27);
+  for (int bpp : {24, 16}) {
+    for (int x = 0; x < 4; ++x) {
+      for (int width = 1; width + x <= 16; ++width) {
+        std::vector<uint8_t> destination(16 * 3 + 8, 0xEE);
+        display::ConversionRecord r;
+        r.destination_width = 16;
+        r.destination_height = 1;
+        r.destination_bits_per_pixel = bpp;
+        r.destination_pitch = 16 * bpp / 8;
+        r.source_width = 16;
+        r.source_height = 1;
+        r.source_bits_per_pixel = 32;
+        r.source_pitch = 64;
+        r.source_pixels = reinterpret_cast<const uint8_t*>(source.data());
+        r.destination_pixels = destination.data();
+        r.rect_x = x;
+        r.rect_width = width;
+        r.rect_height = 1;
+        display::ConvertBlock(r);
+        std::vector<uint8_t> expected(16 * 3 + 8, 0xEE);
+        for (int i = x; i < x + width; ++i) {
+          const uint32_t p = source[i];
+          if (bpp == 24) {
+            expected[i * 3] = uint8_t(p);
+            expected[i * 3 + 1] = uint8_t(p >> 8);
+            expected[i * 3 + 2] = uint8_t(p >> 16);
+          } else {
+            const uint16_t word = uint16_t(((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 |
+                                           ((p >> 3) & 31));
+            expected[i * 2] = uint8_t(word);
+            expected[i * 2 + 1] = uint8_t(word >> 8);
+          }
+        }
+        EXPECT_EQ(destination, expected) << bpp << " bits, x " << x << ", width " << width;
+      }
+    }
+  }
+}
+
 TEST(ConvertBlock, TwentyFourToTwentyFourCopiesAndOtherPairsDrawNothing) {
   const uint8_t source[6] = {1, 2, 3, 4, 5, 6};
   uint8_t destination[12];

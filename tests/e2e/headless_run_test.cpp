@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "shell/timeline.h"
 
 namespace {
 
@@ -105,6 +108,37 @@ TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   size_t frames_b = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(runs[1] / "frames")) ++frames_b;
   EXPECT_EQ(frames, frames_b);
+}
+
+// The names in the log's part_begin or part_end events, in order.
+std::vector<std::string> PartEvents(const std::string& log, const std::string& event) {
+  std::vector<std::string> names;
+  std::istringstream lines(log);
+  const std::string marker = "\"event\":\"" + event + "\",\"part\":\"";
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const size_t name = at + marker.size();
+    names.push_back(line.substr(name, line.find('"', name) - name));
+  }
+  return names;
+}
+
+// The whole presentation headless, with the music driving every part to its
+// end: every part of the timeline begins and ends, in order, and the run exits
+// with 0. At 10 frames a second the parts draw few frames; `timeout` stops a
+// run whose song lacks a code a part waits for.
+TEST(HeadlessRun, PlaysTheWholeTimelineInOrder) {
+  const fs::path dir = FreshDir("kavlan_run_whole");
+  const Result result =
+      RunKavlan("--headless --fps 10 --log '" + (dir / "log.jsonl").string() + "'", "timeout 300");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string log = ReadFile(dir / "log.jsonl");
+  std::vector<std::string> expected;
+  for (const shell::TimelineEntry& part : shell::Timeline()) expected.push_back(part.name);
+  EXPECT_EQ(PartEvents(log, "part_begin"), expected) << log;
+  EXPECT_EQ(PartEvents(log, "part_end"), expected) << log;
+  EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
 }
 
 // A full-screen headless run over a narrowed mode table: the log is written
