@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace display {
 namespace {
 
@@ -46,7 +50,26 @@ void Row32To24(const uint8_t* source, uint8_t* destination, int32_t width) {
 }
 
 void Row32To16(const uint8_t* source, uint8_t* destination, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  // Eight pixels a step: the same shifts and masks on four words at once,
+  // then packed to 16 bits (every word is below 0x8000, so the signed pack
+  // keeps it exactly).
+  const __m128i red_mask = _mm_set1_epi32(0x7C00);
+  const __m128i green_mask = _mm_set1_epi32(0x03E0);
+  const __m128i blue_mask = _mm_set1_epi32(0x001F);
+  auto words = [&](const uint8_t* four_pixels) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four_pixels));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 9), red_mask),
+                                     _mm_and_si128(_mm_srli_epi32(p, 6), green_mask)),
+                        _mm_and_si128(_mm_srli_epi32(p, 3), blue_mask));
+  };
+  for (; x + 8 <= width; x += 8) {
+    const __m128i packed = _mm_packs_epi32(words(source + 4 * x), words(source + 4 * x + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * x), packed);
+  }
+#endif
+  for (; x < width; ++x) {
     // 0x00RRGGBB -> 0RRRRRGG GGGBBBBB from the top five bits of each channel.
     const uint32_t pixel = Load32(source + 4 * x);
     const uint16_t word =
