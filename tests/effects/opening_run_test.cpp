@@ -2,8 +2,6 @@
 // clock, with the music's sync codes scripted.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "display/display.h"
 #include "effects/opening_part.h"
 #include "platform/headless/headless.h"
@@ -11,25 +9,12 @@
 #include "shell/frame_buffer.h"
 #include "shell/frame_loop.h"
 #include "shell/sync.h"
+#include "tests/support/timed_sync.h"
 
 namespace effects {
 namespace {
 
-// Each occurrence of a code is heard at its time on the platform clock and
-// answered once.
-struct TimedSync : shell::SyncSource {
-  std::multimap<int, uint32_t> heard_at;  // code -> time
-  bool SyncReached(int code) override {
-    const auto [first, last] = heard_at.equal_range(code);
-    for (auto it = first; it != last; ++it) {
-      if (it->second <= platform::TimeMs()) {
-        heard_at.erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-};
+using test_support::TimedSync;
 
 class OpeningRun : public ::testing::Test {
  protected:

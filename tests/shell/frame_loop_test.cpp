@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,24 +16,11 @@
 #include "shell/frame_loop.h"
 #include "shell/sync.h"
 #include "shell/timeline.h"
+#include "tests/support/timed_sync.h"
 
 namespace {
 
-// A sync source that answers from a script: each occurrence of a code is
-// heard at its time on the platform clock and answered once.
-struct ScriptedSync : shell::SyncSource {
-  std::multimap<int, uint32_t> heard_at;  // code -> time
-  bool SyncReached(int code) override {
-    const auto [first, last] = heard_at.equal_range(code);
-    for (auto it = first; it != last; ++it) {
-      if (it->second <= platform::TimeMs()) {
-        heard_at.erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-};
+using ScriptedSync = test_support::TimedSync;
 
 class FrameLoopTest : public ::testing::Test {
  protected:

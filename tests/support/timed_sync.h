@@ -1,0 +1,28 @@
+// A sync source for tests: each scripted occurrence of a code is heard at its
+// time on the platform clock and answered once, as the music player would.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "platform/platform.h"
+#include "shell/sync.h"
+
+namespace test_support {
+
+struct TimedSync : shell::SyncSource {
+  std::multimap<int, uint32_t> heard_at;  // code -> platform time in ms
+
+  bool SyncReached(int code) override {
+    const auto [first, last] = heard_at.equal_range(code);
+    for (auto it = first; it != last; ++it) {
+      if (it->second <= platform::TimeMs()) {
+        heard_at.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace test_support
