@@ -7,9 +7,8 @@
 #include <vector>
 
 namespace platform {
-namespace {
 
-void ToRgb(const uint8_t* row, int32_t width, int32_t bpp, uint8_t* rgb) {
+void RowToRgb(const uint8_t* row, int32_t width, int32_t bpp, uint8_t* rgb) {
   for (int32_t x = 0; x < width; ++x, rgb += 3) {
     if (bpp == 16) {
       const uint32_t word = row[x * 2] | uint32_t(row[x * 2 + 1]) << 8;
@@ -25,8 +24,6 @@ void ToRgb(const uint8_t* row, int32_t width, int32_t bpp, uint8_t* rgb) {
     }
   }
 }
-
-}  // namespace
 
 bool WritePng(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
               int32_t pitch, int32_t bpp) {
@@ -45,7 +42,7 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int32_t width, int
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int32_t y = 0; y < height; ++y) {
-      ToRgb(pixels + std::ptrdiff_t(y) * pitch, width, bpp, rgb.data());
+      RowToRgb(pixels + std::ptrdiff_t(y) * pitch, width, bpp, rgb.data());
       png_write_row(png, rgb.data());
     }
     png_write_end(png, nullptr);

@@ -1,10 +1,15 @@
-// Writes pictures as PNG files (the frame sink of --capture).
+// Writes pictures as PNG files (the frame sink of --capture), and the pixel
+// conversion that the video export shares.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+// Converts one row of width pixels, stored as bits_per_pixel says (below), to
+// 8-bit red, green, blue triples at rgb (width x 3 bytes).
+void RowToRgb(const uint8_t* row, int32_t width, int32_t bits_per_pixel, uint8_t* rgb);
 
 // Writes a picture of width x height as an 8-bit RGB PNG. Rows are pitch bytes
 // apart; bits_per_pixel says how a pixel is stored: 32 (bytes blue, green,

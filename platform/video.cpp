@@ -75,9 +75,18 @@ bool ParseModeList(const std::string& text, std::vector<VideoMode>* modes) {
 void SetCaptureDirectory(const std::string& dir) { Settings().capture_dir = dir; }
 
 void SetFramesPerSecond(int32_t fps) { Settings().fps = fps > 0 ? fps : 60; }
+int32_t FramesPerSecond() { return Settings().fps; }
+
+uint32_t FramesBefore(uint32_t time_ms, int32_t fps) {
+  // Frame n starts at floor(n x 1000 / fps), which is below time_ms exactly
+  // when n < time_ms x fps / 1000.
+  const uint64_t scaled = uint64_t(time_ms) * uint64_t(fps);
+  return uint32_t((scaled + 999) / 1000);
+}
 
 void CaptureFrame(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                   int32_t bpp) {
+  if (Headless()) headless::ExportFrame(pixels, width, height, pitch, bpp);
   VideoSettings& s = Settings();
   if (s.capture_dir.empty()) return;
   char name[32];

@@ -75,6 +75,29 @@ void SetCaptureDirectory(const std::string& dir);
 // multiple of 1000 / fps milliseconds (frame n at n x 1000 / fps).
 void SetFramesPerSecond(int32_t fps);
 
+// Video export (--video FILE, headless only). Every presented picture goes,
+// as raw RGB at the size of the first one, to an ffmpeg child process that
+// encodes it at the run's frame rate; a picture stays on screen, and so in
+// the video, until the next one, so the pictures keep time with the sound
+// track even across sleeps. FinishVideoExport then muxes the pictures with
+// the sound track into FILE. The container and codecs follow FILE's
+// extension, as ffmpeg chooses them.
+//
+// Whether the encoder (ffmpeg) is on PATH.
+bool VideoEncoderFound();
+// Starts the export into `path`. The sound track comes from `sound_path`,
+// which the headless sound output must be recording (--wav); when empty, it
+// is recorded to a temporary WAV file beside `path`. False, with a one-line
+// reason, when the export cannot start.
+bool BeginVideoExport(const std::string& path, const std::string& sound_path,
+                      std::string* error);
+bool VideoExportActive();
+// Ends the export at the current clock time: the last picture is held up to
+// it, the encoder finishes, the pictures and sound are muxed into the file
+// and the temporary files are removed. False, with a one-line reason, when
+// the file could not be made.
+bool FinishVideoExport(std::string* error);
+
 // Whether a window can be opened at all (a display is reachable). The
 // headless backend always answers true.
 bool DisplayReachable(std::string* reason);

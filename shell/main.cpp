@@ -28,6 +28,15 @@ bool Configure(const shell::Options& options) {
     std::fprintf(stderr, "kavlan: cannot write the sound track %s\n", options.wav_path.c_str());
     return false;
   }
+  // After the sound track's file is open: the export records into it, or
+  // into a temporary one of its own when there is none.
+  if (!options.video_path.empty()) {
+    std::string error;
+    if (!platform::BeginVideoExport(options.video_path, options.wav_path, &error)) {
+      std::fprintf(stderr, "kavlan: %s\n", error.c_str());
+      return false;
+    }
+  }
   if (!options.capture_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.capture_dir, error);
@@ -72,7 +81,9 @@ int main(int argc, char** argv) {
     std::printf("kavlan %s\n", KAVLAN_VERSION);
     return 0;
   }
-  if (const std::string missing = shell::UnavailableOption(options); !missing.empty()) {
+  if (const std::string missing = shell::UnavailableOption(
+          options, options.video_path.empty() || platform::VideoEncoderFound());
+      !missing.empty()) {
     std::fprintf(stderr, "kavlan: %s\n", missing.c_str());
     return 2;
   }
@@ -87,7 +98,14 @@ int main(int argc, char** argv) {
   launch.timedemo = options.timedemo;
   launch.timedemo_frames = uint32_t(options.timedemo_frames);
 
-  const int status = shell::WinMain(launch);
+  int status = shell::WinMain(launch);
+  if (platform::VideoExportActive()) {
+    std::string error;
+    if (!platform::FinishVideoExport(&error)) {
+      std::fprintf(stderr, "kavlan: %s\n", error.c_str());
+      if (status == 0) status = 1;
+    }
+  }
   shell::LogExit(status);
   shell::CloseEventLog();
   return status;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 
 namespace shell {
@@ -171,6 +172,13 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     *error = "--timedemo runs on its own (only --frames, --log and --until go with it)";
     return false;
   }
+  if (!o.video_path.empty()) {
+    const std::filesystem::path extension = std::filesystem::path(o.video_path).extension();
+    if (extension.empty() || extension == ".") {
+      *error = "--video needs a file name whose extension names the container (.mp4, .mkv, ...)";
+      return false;
+    }
+  }
   if ((!o.wav_path.empty() || !o.video_path.empty()) && !o.headless) {
     *error = std::string(o.wav_path.empty() ? "--video" : "--wav") +
              " applies to --headless runs only";
@@ -180,8 +188,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
   return true;
 }
 
-std::string UnavailableOption(const Options& o) {
-  if (!o.video_path.empty()) return "--video: the video export is not built yet";
+std::string UnavailableOption(const Options& o, bool video_encoder_found) {
+  if (!o.video_path.empty() && !video_encoder_found) {
+    return "--video needs ffmpeg, which is not on PATH; install it (scripts/setup --tools) "
+           "or leave --video out";
+  }
   return {};
 }
 

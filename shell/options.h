@@ -39,9 +39,9 @@ struct Options {
 // Parses argv[1..]; on failure returns false with a one-line reason.
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
 
-// The first option that asks for something not built yet, with what is
-// missing ("--video: the video export is not built yet"); empty when none.
-std::string UnavailableOption(const Options& options);
+// The first option that needs something this machine lacks, with what is
+// missing as one line (--video without ffmpeg); empty when none.
+std::string UnavailableOption(const Options& options, bool video_encoder_found);
 
 // The usage text of --help.
 const char* Usage();

@@ -32,4 +32,9 @@ void Flip();
 void PresentWindowed(const uint8_t* pixels, int32_t width, int32_t height);
 void CloseWindow();
 
+// The video export's frame sink (video_export.cpp): the picture presented at
+// the current clock time, stored as WritePng's pixels are.
+void ExportFrame(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 int32_t bits_per_pixel);
+
 }  // namespace platform::headless

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,6 +183,125 @@ TEST(WindowedRun, EndsCleanlyAtTheTimeLimitUnderXvfb) {
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string log = ReadFile(dir / "log.jsonl");
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// --video: the pictures piped to ffmpeg and muxed with the sound track.
+
+bool HaveProgram(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The streams ffprobe finds in a file, one map of its fields each.
+std::vector<std::map<std::string, std::string>> Streams(const fs::path& file) {
+  const fs::path out = file.string() + ".probe";
+  const std::string command =
+      "ffprobe -v error -show_entries stream=codec_type,width,height,duration -of compact '" +
+      file.string() + "' >'" + out.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::map<std::string, std::string>> streams;
+  std::istringstream lines(ReadFile(out));
+  fs::remove(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::map<std::string, std::string> fields;
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '|');) {
+      const size_t equals = part.find('=');
+      if (equals != std::string::npos) fields[part.substr(0, equals)] = part.substr(equals + 1);
+    }
+    streams.push_back(fields);
+  }
+  return streams;
+}
+
+// Windowed and full-screen runs give a video of the first picture's size with
+// a sound track as long as the pictures, and leave no temporary file. The
+// export keeps the run deterministic: with the sound track taken from --wav
+// (which stays) or recorded to a temporary file, the video is the same, byte
+// for byte.
+TEST(VideoExport, MuxesThePicturesWithTheSoundTrack) {
+  if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  struct Case {
+    std::string options;
+    const char* width;
+    const char* height;
+  } cases[] = {
+      {"--until 2000", "400", "300"},
+      {"--until 2000 --wav sound.wav", "400", "300"},
+      {"--fullscreen=depth --bpp 16 --modes 640x480x16 --until 1500", "640", "480"},
+  };
+  std::string videos[2];
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const fs::path dir = FreshDir("kavlan_video_" + std::to_string(i));
+    // Relative paths resolve in the build folder, where the program runs.
+    std::string options = c.options;
+    const size_t wav = options.find("sound.wav");
+    if (wav != std::string::npos) options.replace(wav, 9, "'" + (dir / "sound.wav").string() + "'");
+    const Result result =
+        RunKavlan("--headless " + options + " --video '" + (dir / "out.mp4").string() + "'");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::vector<std::string> expected =
+        wav != std::string::npos ? std::vector<std::string>{"out.mp4", "sound.wav"}
+                                 : std::vector<std::string>{"out.mp4"};
+    EXPECT_EQ(FilesIn(dir), expected) << c.options;
+    if (i < 2) videos[i] = ReadFile(dir / "out.mp4");
+
+    if (!HaveProgram("ffprobe")) continue;
+    const auto streams = Streams(dir / "out.mp4");
+    ASSERT_EQ(streams.size(), 2u) << c.options;
+    const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+    const auto& audio = streams[0].at("codec_type") == "video" ? streams[1] : streams[0];
+    EXPECT_EQ(video.at("codec_type"), "video");
+    EXPECT_EQ(audio.at("codec_type"), "audio");
+    EXPECT_EQ(video.at("width"), c.width) << c.options;
+    EXPECT_EQ(video.at("height"), c.height) << c.options;
+    // The pictures start at time 0 like the sound (black until the first
+    // present) and end with it, give or take a sound buffer.
+    const double seconds = std::stod(video.at("duration"));
+    EXPECT_GT(seconds, 1.4);
+    EXPECT_NEAR(seconds, std::stod(audio.at("duration")), 0.2) << c.options;
+  }
+  EXPECT_FALSE(videos[0].empty());
+  EXPECT_EQ(videos[0], videos[1]);
+}
+
+// Without ffmpeg on PATH the run is refused before it starts, in one line
+// that says what is missing.
+TEST(VideoExport, WithoutFfmpegTheRunIsRefused) {
+  const fs::path dir = FreshDir("kavlan_video_no_ffmpeg");
+  fs::create_directories(dir / "empty");
+  const Result result =
+      RunKavlan("--headless --until 500 --video '" + (dir / "out.mp4").string() + "'",
+                "PATH='" + (dir / "empty").string() + "'");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.output.rfind("kavlan: --video needs ffmpeg", 0), 0u) << result.output;
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"empty"});
+}
+
+// When ffmpeg fails (here: no container for the extension), the run says so
+// and exits non-zero, and neither the file nor a temporary one is left.
+TEST(VideoExport, AnFfmpegFailureIsReportedAndGivesAFailingStatus) {
+  if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  const fs::path dir = FreshDir("kavlan_video_fails");
+  const Result result =
+      RunKavlan("--headless --until 500 --video '" + (dir / "out.nosuchformat").string() + "'");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("kavlan: --video: encoding the pictures failed: ffmpeg exited"),
+            std::string::npos)
+      << result.output;
+  EXPECT_TRUE(FilesIn(dir).empty());
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST(Options, RefusedCommandLinesSayWhy) {
       {{"--headless", "--fps", "-5"}, "1 to 1000"},
       {{"--fps", "30"}, "--headless runs only"},
       {{"--wav", "out.wav"}, "--headless runs only"},
+      {{"--video", "out.mp4"}, "--headless runs only"},
+      {{"--headless", "--video", "out"}, "extension"},
+      {{"--headless", "--video", "dir.d/out."}, "extension"},
       {{"--until", "soon"}, "milliseconds"},
       {{"--until", "99999999999"}, "milliseconds"},
       {{"--frames", "10"}, "--timedemo only"},
@@ -80,15 +83,29 @@ TEST(Options, RefusedCommandLinesSayWhy) {
   }
 }
 
-TEST(Options, OptionsOfOutputsNotBuiltAreNamed) {
-  shell::Options options;
-  std::string error;
-  ASSERT_TRUE(Parse({"--headless", "--log", "x"}, &options, &error));
-  EXPECT_EQ(shell::UnavailableOption(options), "");
-  ASSERT_TRUE(Parse({"--headless", "--video", "out.mkv"}, &options, &error));
-  const std::string missing = shell::UnavailableOption(options);
-  if (!missing.empty()) {
-    EXPECT_EQ(missing.rfind("--video", 0), 0u) << missing;
+// --video is refused before the run only when the encoder is missing, with
+// one line that names what to install.
+TEST(Options, VideoWithoutTheEncoderIsNamed) {
+  struct Case {
+    std::vector<const char*> args;
+    bool encoder_found;
+    bool refused;
+  } cases[] = {
+      {{"--headless", "--log", "x"}, false, false},
+      {{"--headless", "--video", "out.mkv"}, true, false},
+      {{"--headless", "--video", "out.mp4"}, false, true},
+  };
+  for (const Case& c : cases) {
+    shell::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, &options, &error)) << error;
+    const std::string missing = shell::UnavailableOption(options, c.encoder_found);
+    if (!c.refused) {
+      EXPECT_EQ(missing, "");
+      continue;
+    }
+    EXPECT_EQ(missing.rfind("--video needs ffmpeg", 0), 0u) << missing;
+    EXPECT_EQ(missing.find('\n'), std::string::npos) << missing;
   }
 }
 
