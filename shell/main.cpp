@@ -28,15 +28,6 @@ bool Configure(const shell::Options& options) {
     std::fprintf(stderr, "kavlan: cannot write the sound track %s\n", options.wav_path.c_str());
     return false;
   }
-  // After the sound track's file is open: the export records into it, or
-  // into a temporary one of its own when there is none.
-  if (!options.video_path.empty()) {
-    std::string error;
-    if (!platform::BeginVideoExport(options.video_path, options.wav_path, &error)) {
-      std::fprintf(stderr, "kavlan: %s\n", error.c_str());
-      return false;
-    }
-  }
   if (!options.capture_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.capture_dir, error);
@@ -58,6 +49,16 @@ bool Configure(const shell::Options& options) {
                    "kavlan: no display available (%s).\n"
                    "Run it with --headless, or use `make run`, which falls back to that.\n",
                    reason.c_str());
+      return false;
+    }
+  }
+  // Last, so that no temporary file is made for a run that does not start,
+  // and after the sound track's file is open: the export records into it,
+  // or into a temporary one of its own when there is none.
+  if (!options.video_path.empty()) {
+    std::string error;
+    if (!platform::BeginVideoExport(options.video_path, options.wav_path, &error)) {
+      std::fprintf(stderr, "kavlan: %s\n", error.c_str());
       return false;
     }
   }

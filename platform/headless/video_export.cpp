@@ -118,11 +118,11 @@ bool BeginVideoExport(const std::string& path, const std::string& sound_path,
   }
   const fs::path file(path);
   if (file.extension().empty() || file.extension() == ".") {
-    *error = "--video " + path + ": the name needs an extension that names the container (.mp4, .mkv, ...)";
+    *error = "--video " + path + ": the name needs an extension that names the container";
     return false;
   }
   if (!VideoEncoderFound()) {
-    *error = "--video needs ffmpeg, and none is on PATH (install it, e.g. with scripts/setup --tools)";
+    *error = "--video needs ffmpeg, which is not on PATH";
     return false;
   }
   auto e = std::make_unique<Export>();

@@ -247,7 +247,9 @@ TEST(VideoExport, MuxesThePicturesWithTheSoundTrack) {
     // Relative paths resolve in the build folder, where the program runs.
     std::string options = c.options;
     const size_t wav = options.find("sound.wav");
-    if (wav != std::string::npos) options.replace(wav, 9, "'" + (dir / "sound.wav").string() + "'");
+    if (wav != std::string::npos) {
+      options.replace(wav, 9, "'" + (dir / "sound.wav").string() + "'");
+    }
     const Result result =
         RunKavlan("--headless " + options + " --video '" + (dir / "out.mp4").string() + "'");
     ASSERT_EQ(result.status, 0) << result.output;
