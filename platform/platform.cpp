@@ -39,6 +39,16 @@ void Idle() {
   }
 }
 
+bool WindowClosed() { return g_backend == Backend::Sdl && sdl::WindowClosed(); }
+
+void SleepUnlessClosed(uint32_t ms) {
+  if (g_backend == Backend::Headless) {
+    headless::Advance(ms);
+  } else {
+    sdl::Sleep(ms, /*stop_when_closed=*/true);
+  }
+}
+
 int16_t EscapeState() {
   const int16_t state =
       g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();

@@ -37,6 +37,14 @@ void Sleep(uint32_t ms);
 // advances the virtual clock by 1 ms.
 void Idle();
 
+// True once the user has closed the window (never headless). A closed window
+// leaves nothing to show, so waits that ignore Escape still end on it.
+bool WindowClosed();
+
+// Sleep that ends early once the window has been closed; headless, the same
+// as Sleep.
+void SleepUnlessClosed(uint32_t ms);
+
 // State of the Escape key as GetAsyncKeyState(27) reports it: nonzero while
 // held. Closing the window counts as Escape held from then on, so every part
 // ends and the run shuts down cleanly.

@@ -26,9 +26,14 @@ int32_t EndPart() {
   if (g_end_picture.pixels != nullptr) display::CopyPicture(g_end_picture, FramePicture(), 0, 0);
   for (int i = 0; i < 4; ++i) PresentFrame();
   // Each idle step keeps the window responsive and, headless, moves the
-  // virtual clock on by a millisecond.
-  while (!SyncReached(kEndSyncCode)) platform::Idle();
-  platform::Sleep(kEndHoldMs);
+  // virtual clock on by a millisecond. Escape is not looked at here, but a
+  // closed window ends the wait and the hold: with nothing left to show, the
+  // music must not play on unseen.
+  while (!SyncReached(kEndSyncCode)) {
+    if (platform::WindowClosed()) return EscapeHeld();
+    platform::Idle();
+  }
+  platform::SleepUnlessClosed(kEndHoldMs);
   return EscapeHeld();
 }
 

@@ -47,10 +47,11 @@ uint32_t TimeMs() {
   return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
-void Sleep(uint32_t ms) {
+void Sleep(uint32_t ms, bool stop_when_closed) {
   const uint32_t start = TimeMs();
   for (;;) {
     PumpEvents();
+    if (stop_when_closed && g_closed.load(std::memory_order_acquire)) break;
     const uint32_t elapsed = TimeMs() - start;
     if (elapsed >= ms) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(ms - elapsed, 5)));
@@ -60,6 +61,11 @@ void Sleep(uint32_t ms) {
 void Idle() {
   PumpEvents();
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool WindowClosed() {
+  PumpEvents();
+  return g_closed.load(std::memory_order_acquire);
 }
 
 int16_t EscapeState() {

@@ -12,7 +12,10 @@
 namespace platform::sdl {
 
 uint32_t TimeMs();
-void Sleep(uint32_t ms);
+// Pumps events while it sleeps; with stop_when_closed it returns as soon as
+// the window has been closed.
+void Sleep(uint32_t ms, bool stop_when_closed = false);
+bool WindowClosed();
 void Idle();
 int16_t EscapeState();
 void ShowMessage(const char* text, const char* caption);
