@@ -154,6 +154,14 @@ TEST_F(FrameLoopTest, FrameBudgetEndsEachPartAndTheTimelineGoesOn) {
   EXPECT_STREQ(costs[1].name, "SecondPart");
 }
 
+// With no parts, the run goes straight from the set-ups to the shutdown.
+TEST_F(FrameLoopTest, AnEmptyTimelineRunsNoPartAndTakesNoTime) {
+  const uint32_t before = platform::TimeMs();
+  EXPECT_EQ(shell::RunTimeline({}), 0);
+  EXPECT_EQ(platform::TimeMs(), before);
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(FrameLoopTest, WithoutASourceEveryCodeIsUnreached) {
   shell::SetSyncSource(nullptr);
   EXPECT_FALSE(shell::SyncReached(255));
