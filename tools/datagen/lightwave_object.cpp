@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace datagen {
 
@@ -105,52 +106,36 @@ class Writer {
   }
 };
 
+// One sub-chunk: its id, a 16-bit length, then what `body` writes.
+template <typename Body>
+void SubChunk(Writer& w, const char* id, Body&& body) {
+  const size_t start = w.Begin16(id);
+  body();
+  w.End16(start);
+}
+
 void WriteSurface(Writer& w, const LwSurface& s) {
   const size_t surf = w.Begin32("SURF");
   w.Str(s.name);
-  size_t c = w.Begin16("COLR");
-  w.bytes.insert(w.bytes.end(), {s.red, s.green, s.blue, 0});
-  w.End16(c);
-  c = w.Begin16("FLAG");
-  w.U16(s.flags);
-  w.End16(c);
-  c = w.Begin16("DIFF");
-  w.U16(s.diffuse);
-  w.End16(c);
-  c = w.Begin16("SPEC");
-  w.U16(s.specular);
-  w.End16(c);
-  c = w.Begin16("GLOS");
-  w.U16(s.glossiness);
-  w.End16(c);
-  c = w.Begin16("TRAN");
-  w.U16(s.transparency);
-  w.End16(c);
+  SubChunk(w, "COLR", [&] { w.bytes.insert(w.bytes.end(), {s.red, s.green, s.blue, 0}); });
+  const std::pair<const char*, uint16_t> words[] = {{"FLAG", s.flags},
+                                                    {"DIFF", s.diffuse},
+                                                    {"SPEC", s.specular},
+                                                    {"GLOS", s.glossiness},
+                                                    {"TRAN", s.transparency}};
+  for (const auto& [id, value] : words) SubChunk(w, id, [&] { w.U16(value); });
   if (!s.picture.empty()) {
-    c = w.Begin16("CTEX");
-    w.Str(s.mapping.empty() ? kPlanarMap : s.mapping);
-    w.End16(c);
-    c = w.Begin16("TIMG");
-    w.Str(s.picture);
-    w.End16(c);
-    c = w.Begin16("TFLG");
-    w.U16(s.axis);
-    w.End16(c);
-    c = w.Begin16("TSIZ");
-    w.F32(s.size.x);
-    w.F32(s.size.y);
-    w.F32(s.size.z);
-    w.End16(c);
-    c = w.Begin16("TCTR");
-    w.F32(s.centre.x);
-    w.F32(s.centre.y);
-    w.F32(s.centre.z);
-    w.End16(c);
-    if (!s.reference.empty()) {
-      c = w.Begin16("TREF");
-      w.Str(s.reference);
-      w.End16(c);
+    SubChunk(w, "CTEX", [&] { w.Str(s.mapping.empty() ? kPlanarMap : s.mapping); });
+    SubChunk(w, "TIMG", [&] { w.Str(s.picture); });
+    SubChunk(w, "TFLG", [&] { w.U16(s.axis); });
+    for (const auto& [id, v] : {std::pair{"TSIZ", s.size}, std::pair{"TCTR", s.centre}}) {
+      SubChunk(w, id, [&] {
+        w.F32(v.x);
+        w.F32(v.y);
+        w.F32(v.z);
+      });
     }
+    if (!s.reference.empty()) SubChunk(w, "TREF", [&] { w.Str(s.reference); });
   }
   w.End32(surf);
 }

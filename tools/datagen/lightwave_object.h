@@ -41,7 +41,7 @@ struct LwSurface {
   uint16_t flags = 0;
   uint8_t red = 200, green = 200, blue = 200;
   uint16_t diffuse = 256;       // DIFF, 256 = 1.0
-  uint16_t specular = 0;        // SPEC, 256 = 1.0
+  uint16_t specular = 0;        // specular level, 256 = 1.0
   uint16_t glossiness = 0;      // GLOS, taken as the exponent
   uint16_t transparency = 0;    // TRAN, 256 = 1.0
   // Texture: written only when a picture is named.
