@@ -38,6 +38,7 @@ enum ObjectKind : uint32_t {
   kMesh = 1,
   kCamera = 2,
   kLight = 3,
+  kBone = 4,  // a bone of a skeleton (kept in the skeleton, not the table)
 };
 
 enum LightType : uint32_t {
