@@ -278,6 +278,34 @@ TEST(RenderFrame, EqualKeysDrawInCollectionOrder) {
   EXPECT_EQ(frame.at(200 - 60, 150), 0x00FF0000u);
 }
 
+TEST(RenderFrame, LinesGoToTheLineDrawerTwoPixelsDownAndRight) {
+  World world;
+  const uint16_t s = world.AddSurface("wire", 255, 0, 0);
+  SceneObject* mesh = AddObject(world.scene, "wire", kMesh);
+  ReservePoints(*mesh, 8);
+  ReservePolygons(*mesh, 8);
+  mesh->points[0] = {-1, 0, 4, 0, s};  // screen x 100 to 300 on row 150
+  mesh->points[1] = {1, 0, 4, 0, s};
+  mesh->point_count = 2;
+  mesh->polygons[0] = {{0, 1, kNoPoint}, 0, s};
+  mesh->polygon_count = 1;
+  ComputeBoundingBox(*mesh);
+  testing::Place(*mesh, {0, 0, 0});
+  for (uint32_t depth : {kDepthTested, kNoDepthBuffer}) {
+    Frame frame;
+    auto renderer = world.MakeRenderer(frame.data(), depth);
+    RenderFrame(*renderer, 0.0f);
+    // Centre minus 0.4, plus 2: the line runs along y = 151.6, shared
+    // between rows 151 and 152, red only.
+    const uint32_t above = frame.at(200, 151), below = frame.at(200, 152);
+    EXPECT_GT(above >> 16 & 0xFF, 0x10u) << std::hex << above;
+    EXPECT_GT(below >> 16 & 0xFF, 0x10u) << std::hex << below;
+    EXPECT_EQ(above & 0xFFFF, kBackground & 0xFFFF);
+    EXPECT_EQ(frame.at(200, 149), kBackground);
+    EXPECT_EQ(frame.at(50, 151), kBackground);
+  }
+}
+
 TEST(RenderFrame, SurfacesWithoutAUsableTextureAreDrawnPlain) {
   // No picture, a picture without pixels, a picture of zero size: each is
   // drawn in its flat colour; "$mirror" on a plain mesh too.
