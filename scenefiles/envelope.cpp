@@ -19,11 +19,9 @@ uint32_t KeyBefore(const Envelope& envelope, double t) {
   return index;
 }
 
-void SetValue(Envelope& envelope, float x, float y, float z) {
-  envelope.value[0] = x;
-  envelope.value[1] = y;
-  envelope.value[2] = z;
-}
+void SetValue(Envelope& envelope, float x, float y, float z) { envelope.value = {x, y, z}; }
+
+float Component(const engine3d::Vector3& v, int c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
 
 }  // namespace
 
@@ -35,7 +33,7 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
   }
   const EnvelopeKey* keys = envelope.keys;
   if (count == 1) {
-    SetValue(envelope, keys[0].value[0], keys[0].value[1], keys[0].value[2]);
+    SetValue(envelope, keys[0].value.x, keys[0].value.y, keys[0].value.z);
     return;
   }
 
@@ -44,11 +42,11 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
   double t = time;
   uint32_t i = KeyBefore(envelope, t);
   if (i == last) {
-    if (envelope.end_behaviour == kEndReset) {
+    if (envelope.end_behaviour == engine3d::kEnvelopeReset) {
       SetValue(envelope, reset, reset, reset);
       return;
     }
-    if (envelope.end_behaviour == kEndRepeat && last_frame > 0.0) {
+    if (envelope.end_behaviour == engine3d::kEnvelopeRepeat && last_frame > 0.0) {
       // Take the last key's frame off until t is no longer past it; a far time
       // goes most of the way in one step.
       if (t > last_frame * 4.0) t -= std::floor(t / last_frame - 2.0) * last_frame;
@@ -65,17 +63,23 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
 
   const double dt = double(k1.frame) - double(k0.frame);
   if (dt == 0.0) {
-    SetValue(envelope, k1.value[0], k1.value[1], k1.value[2]);
+    SetValue(envelope, k1.value.x, k1.value.y, k1.value.z);
     return;
   }
   const double u = (std::min(t, double(k1.frame)) - double(k0.frame)) / dt;
 
-  double delta[3];
-  for (int c = 0; c < 3; ++c) delta[c] = double(k1.value[c]) - double(k0.value[c]);
+  double v0[3], v1[3], vp[3], vn[3], delta[3];
+  for (int c = 0; c < 3; ++c) {
+    v0[c] = Component(k0.value, c);
+    v1[c] = Component(k1.value, c);
+    vp[c] = Component(kp.value, c);
+    vn[c] = Component(kn.value, c);
+    delta[c] = v1[c] - v0[c];
+  }
 
   if (k1.linear != 0) {
-    SetValue(envelope, float(k0.value[0] + delta[0] * u), float(k0.value[1] + delta[1] * u),
-             float(k0.value[2] + delta[2] * u));
+    SetValue(envelope, float(v0[0] + delta[0] * u), float(v0[1] + delta[1] * u),
+             float(v0[2] + delta[2] * u));
     return;
   }
 
@@ -101,7 +105,7 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
   for (int c = 0; c < 3; ++c) {
     double t0;
     if (k0.frame != 0 && before != 0.0) {
-      t0 = (a0 * (double(k0.value[c]) - double(kp.value[c])) + b0 * delta[c]) * dt / before;
+      t0 = (a0 * (v0[c] - vp[c]) + b0 * delta[c]) * dt / before;
     } else {
       t0 = (a0 + b0) * delta[c] * 0.5;
     }
@@ -109,9 +113,9 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
     if (k1_is_last || after == 0.0) {
       t1 = (a1 + b1) * delta[c] * 0.5;
     } else {
-      t1 = (a1 * delta[c] + b1 * (double(kn.value[c]) - double(k1.value[c]))) * dt / after;
+      t1 = (a1 * delta[c] + b1 * (vn[c] - v1[c])) * dt / after;
     }
-    result[c] = float(h1 * double(k0.value[c]) + h2 * double(k1.value[c]) + h3 * t0 + h4 * t1);
+    result[c] = float(h1 * v0[c] + h2 * v1[c] + h3 * t0 + h4 * t1);
   }
   SetValue(envelope, result[0], result[1], result[2]);
 }
@@ -119,9 +123,7 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
 void SetConstant(Envelope& envelope, float x, float y, float z) {
   if (envelope.keys == nullptr) return;
   envelope.key_count = 1;
-  envelope.keys[0].value[0] = x;
-  envelope.keys[0].value[1] = y;
-  envelope.keys[0].value[2] = z;
+  envelope.keys[0].value = {x, y, z};
 }
 
 }  // namespace scenefiles

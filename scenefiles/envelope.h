@@ -5,32 +5,9 @@
 
 #include <cstdint>
 
-#include "engine3d/vector3.h"
-
-namespace engine3d {
-
-// Provisional until the scene records land.
-struct EnvelopeKey {
-  float value[3] = {0, 0, 0};
-  float continuity = 0;
-  float tension = 0;
-  float bias = 0;
-  int32_t linear = 0;  // non-zero: the segment that ends at this key is straight
-  int32_t frame = 0;
-};
-
-struct Envelope {
-  uint32_t key_count = 0;
-  int32_t end_behaviour = 1;  // 0 reset, 1 stop, 2 repeat
-  EnvelopeKey* keys = nullptr;
-  float value[3] = {0, 0, 0};
-};
-
-}  // namespace engine3d
+#include "engine3d/envelope.h"
 
 namespace scenefiles {
-
-enum EndBehaviour : int32_t { kEndReset = 0, kEndStop = 1, kEndRepeat = 2 };
 
 // Writes the envelope's value at frame `time`. Without keys the value is 0;
 // with one key it is that key's value. Past the last key, end behaviour 0

@@ -15,13 +15,12 @@ using engine3d::EnvelopeKey;
 
 struct Keys {
   std::vector<EnvelopeKey> keys;
-  Envelope envelope;
-  Keys(std::initializer_list<std::pair<int, float>> frames_values, bool linear, int32_t end) {
+  Envelope envelope{};
+  Keys(std::initializer_list<std::pair<int, float>> frames_values, bool linear, uint32_t end) {
     for (auto [frame, value] : frames_values) {
-      EnvelopeKey key;
+      EnvelopeKey key{};
       key.frame = frame;
-      key.value[0] = value;
-      key.value[1] = -value;
+      key.value = {value, -value, 0.0f};
       key.linear = linear ? 1 : 0;
       keys.push_back(key);
     }
@@ -31,14 +30,14 @@ struct Keys {
   }
   float At(float t, float reset = 0.0f) {
     EvaluateEnvelope(envelope, t, reset);
-    return envelope.value[0];
+    return envelope.value.x;
   }
 };
 
 TEST(Envelope, TwoKeysWithEachEndBehaviour) {
   struct Case {
     bool linear;
-    int32_t end;
+    uint32_t end;
     float t;
     float expected;
   } cases[] = {
@@ -53,7 +52,7 @@ TEST(Envelope, TwoKeysWithEachEndBehaviour) {
     Keys k({{0, 0}, {10, 10}}, c.linear, c.end);
     EXPECT_NEAR(k.At(c.t, -7.0f), c.expected, 1e-5);
     if (c.expected != -7.0f) {
-      EXPECT_NEAR(k.envelope.value[1], -c.expected, 1e-5);
+      EXPECT_NEAR(k.envelope.value.y, -c.expected, 1e-5);
     }
   }
 }
@@ -61,7 +60,7 @@ TEST(Envelope, TwoKeysWithEachEndBehaviour) {
 TEST(Envelope, NoKeysAndOneKey) {
   Keys none({}, true, 1);
   EXPECT_EQ(none.At(3.0f, 1.0f), 0.0f);
-  for (int32_t end : {0, 1, 2}) {
+  for (uint32_t end : {0, 1, 2}) {
     Keys one({{5, 4.0f}}, false, end);
     for (float t : {-100.0f, 0.0f, 5.0f, 1e6f}) EXPECT_EQ(one.At(t, 9.0f), 4.0f) << t;
   }
@@ -113,9 +112,9 @@ TEST(Envelope, SetConstantKeepsOneKey) {
   SetConstant(k.envelope, 1, 2, 3);
   EXPECT_EQ(k.envelope.key_count, 1u);
   k.At(99.0f);
-  EXPECT_EQ(k.envelope.value[0], 1.0f);
-  EXPECT_EQ(k.envelope.value[1], 2.0f);
-  EXPECT_EQ(k.envelope.value[2], 3.0f);
+  EXPECT_EQ(k.envelope.value.x, 1.0f);
+  EXPECT_EQ(k.envelope.value.y, 2.0f);
+  EXPECT_EQ(k.envelope.value.z, 3.0f);
 }
 
 }  // namespace
