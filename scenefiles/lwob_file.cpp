@@ -53,6 +53,9 @@ class Parser {
   LwobFile& file_;
   std::string& error_;
   uint32_t point_count_ = 0;
+  // The largest vertex index of every POLS chunk so far, and where it is.
+  int64_t largest_index_ = -1;
+  size_t largest_index_offset_ = 0;
 };
 
 bool Parser::Run(bool surfaces) {
@@ -102,6 +105,13 @@ bool Parser::Run(bool surfaces) {
     if (used) file_.chunks.push_back(std::move(chunk));
     at += 8 + size_t(length);
   }
+  // A later PNTS chunk replaces the points that the polygons were checked
+  // against.
+  if (largest_index_ >= int64_t(point_count_)) {
+    return Fail(largest_index_offset_, "POLS record", "vertex indices below the point count " +
+                std::to_string(point_count_) + " of the last PNTS chunk",
+                std::to_string(largest_index_));
+  }
   return true;
 }
 
@@ -142,6 +152,10 @@ bool Parser::Polygons(LwobChunk& chunk) {
                     std::to_string(point_count_), std::to_string(index));
       }
       chunk.polygons.push_back(index);
+      if (index > largest_index_) {
+        largest_index_ = index;
+        largest_index_offset_ = record;
+      }
     }
     const uint16_t surface = Word16(bytes_.data() + at + 2 + 2 * size_t(n));
     if (surface >= 0x8000) {
