@@ -20,10 +20,10 @@ std::string_view LineSource::Next() {
   return std::string_view(line_, length);
 }
 
-size_t LineSource::LinesLeft() const {
+size_t LineSource::LinesLeft(size_t limit) const {
   size_t lines = 0;
   size_t at = position_;
-  while (at < bytes_.size()) {
+  while (at < bytes_.size() && lines < limit) {
     const uint8_t byte = bytes_[at++];
     if (byte == '\r') {
       if (at < bytes_.size()) ++at;

@@ -29,8 +29,9 @@ class LineSource {
   // the end: an empty line.
   std::string_view Next();
   bool AtEnd() const { return position_ >= bytes_.size(); }
-  // Lines left to read (a last line without a break counts).
-  size_t LinesLeft() const;
+  // Lines left to read (a last line without a break counts), counted up to
+  // `limit`.
+  size_t LinesLeft(size_t limit = SIZE_MAX) const;
   size_t line_number() const { return line_number_; }  // 1-based, of the last line read
 
  private:
