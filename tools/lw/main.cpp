@@ -179,11 +179,12 @@ std::vector<uint8_t> StandInCube() {
   id("SRFS"); u32(10); b.insert(b.end(), {'S', 't', 'a', 'n', 'd', '-', 'i', 'n', 0, 0});
   id("PNTS"); u32(96);
   for (int c = 0; c < 8; ++c) { f32(c & 1 ? 0.5f : -0.5f); f32(c & 2 ? 0.5f : -0.5f); f32(c & 4 ? 0.5f : -0.5f); }
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  const int quads[6][4] = {{1, 3, 2, 0}, {6, 7, 5, 4}, {4, 5, 1, 0}, {3, 7, 6, 2}, {2, 6, 4, 0}, {5, 7, 3, 1}};
   id("POLS"); u32(6 * 12);
   for (const auto& q : quads) { u16(4); for (int v : q) u16(uint32_t(v)); u16(1); }
-  id("SURF"); u32(10 + 6 + 4); b.insert(b.end(), {'S', 't', 'a', 'n', 'd', '-', 'i', 'n', 0, 0});
+  id("SURF"); u32(10 + 10 + 8); b.insert(b.end(), {'S', 't', 'a', 'n', 'd', '-', 'i', 'n', 0, 0});
   id("COLR"); u16(4); b.insert(b.end(), {200, 120, 40, 0});
+  id("DIFF"); u16(2); u16(256);
   const uint32_t form = uint32_t(b.size() - 8);
   for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(form >> (24 - 8 * i));
   return b;
