@@ -6,6 +6,7 @@
 #include "display/frame_loop.h"
 #include "effects/opening_part.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 #include "shell/end_part.h"
 #include "shell/event_log.h"
 
@@ -49,6 +50,7 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
   using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
+    platform::SetProgressPart(part.name);
     display::BeginPartFrames();
     const uint32_t frames_before = display::FramesPresented();
     const Clock::time_point start = Clock::now();
