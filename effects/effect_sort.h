@@ -27,7 +27,9 @@ class EffectSortList {
   void Reserve(uint32_t capacity);
 
   // Tests and keys triangles 0..count-1 (no more than the reserved room);
-  // points_of(k, i0, i1, i2) gives triangle k's point indices. Then sorts.
+  // points_of(k, i0, i1, i2) gives triangle k's point indices, or returns
+  // false for a Polygon that is not a triangle of existing points (skipped).
+  // Then sorts.
   template <typename PointsOf>
   void Sort(uint32_t count, const engine3d::Point* points, PointsOf&& points_of);
 
@@ -50,7 +52,7 @@ void EffectSortList::Sort(uint32_t count, const engine3d::Point* points, PointsO
   if (count > first_.size()) count = uint32_t(first_.size());
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t i0 = 0, i1 = 0, i2 = 0;
-    points_of(k, i0, i1, i2);
+    if (!points_of(k, i0, i1, i2)) continue;
     Keep(k, points[i0], points[i1], points[i2]);
   }
   RadixSort();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "effects/metaballs.h"
 #include "effects/opening_part.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
@@ -23,6 +24,8 @@ namespace {
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
     {"opening set-up", effects::OpeningSetUp},
+    {"blob pictures", effects::BlobPicturesSetUp},
+    {"blob set-up", effects::MetaballsSetUp},
     {"end picture", EndPictureSetUp},
 };
 
@@ -30,6 +33,7 @@ const std::vector<SetUpEntry> kSetUps = {
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
+    {"BlobPart", effects::BlobPart},
     {"EndPart", EndPart},
 };
 

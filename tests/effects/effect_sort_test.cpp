@@ -20,6 +20,7 @@ std::vector<uint32_t> SortedPolygons(const std::vector<engine3d::Point>& points,
               i0 = triangles[k][0];
               i1 = triangles[k][1];
               i2 = triangles[k][2];
+              return true;
             });
   std::vector<uint32_t> order;
   for (uint32_t n = 0; n < list.Count(); ++n) order.push_back(list.Records()[n].polygon);
@@ -81,6 +82,7 @@ TEST(EffectSort, NeverKeepsMoreThanItsRoom) {
     i0 = 0;
     i1 = 2;
     i2 = 1;
+    return true;
   });
   EXPECT_EQ(list.Count(), 2u);
 }
