@@ -88,6 +88,20 @@ bool ReservePolygons(SceneObject& object, uint32_t count) {
   return true;
 }
 
+Matrix4 InverseWorldMatrix(const SceneObject& object) {
+  Matrix4 inverse;
+  SetTranslation(inverse, -object.world_position.x, -object.world_position.y,
+                 -object.world_position.z);
+  Matrix4 rotation = object.world_rotation;
+  InverseRotation(rotation);
+  Apply(inverse, rotation);
+  Matrix4 scale = object.world_matrix;
+  ScalePart(scale);
+  for (int i : {0, 5, 10}) scale.m[i] = scale.m[i] != 0.0f ? 1.0f / scale.m[i] : 0.0f;
+  Apply(inverse, scale);
+  return inverse;
+}
+
 SceneObject* FindObject(const Scene& scene, std::string_view name) {
   for (uint32_t i = 0; i < scene.object_count; ++i) {
     SceneObject* object = scene.objects[i];

@@ -203,6 +203,12 @@ void InitialiseSceneObject(SceneObject& object, std::string_view name,
 bool ReservePoints(SceneObject& object, uint32_t count);
 bool ReservePolygons(SceneObject& object, uint32_t count);
 
+// The inverse of an object's world matrix, taken as (scale part of the world
+// matrix, inverted on its diagonal) . (inverse of the world rotation) .
+// translation by -world position. A zero scale stays 0 instead of becoming
+// infinite.
+Matrix4 InverseWorldMatrix(const SceneObject& object);
+
 // The first object in table order whose name equals `name` exactly; null
 // when there is none.
 SceneObject* FindObject(const Scene& scene, std::string_view name);
