@@ -12,9 +12,9 @@
 #include "engine3d/raster_target.h"
 #include "engine3d/scene.h"
 #include "engine3d/triangle_setup.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
-#include "shell/sync.h"
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
+#include "music/sync.h"
 
 namespace effects {
 
@@ -133,30 +133,30 @@ int32_t MetaballsFrame(resources::Picture& frame, float t) {
 }
 
 void PollBlobOverlay(BlobPartState& state, float t) {
-  if (shell::SyncReached(kCodeOverlay)) {
+  if (music::SyncReached(kCodeOverlay)) {
     state.overlay = !state.overlay;
     state.flash_time = int32_t(t);
   }
 }
 
 int32_t BlobPart() {
-  resources::Picture& frame = shell::FramePicture();
-  shell::DrainSync(kCodeDrained);
+  resources::Picture& frame = display::FramePicture();
+  music::DrainSync(kCodeDrained);
   BlobPartState state;
-  shell::PartClock clock;
+  display::PartClock clock;
   for (;;) {
     const float t = clock.T();
     display::CopyPicture(blob_pictures.background, frame, 0, 0);
     MetaballsFrame(frame, t);
     PollBlobOverlay(state, t);
     if (state.overlay) display::AddPicture(blob_pictures.overlay, frame, 0, 0);
-    const int32_t flash = shell::FlashLevel(t, state.flash_time, kFlashRate);
+    const int32_t flash = display::FlashLevel(t, state.flash_time, kFlashRate);
     if (flash > 0) display::AddColour(frame, flash, flash, flash);
-    shell::PresentFrame();
-    if (shell::EscapeHeld() != 0) break;
-    if (shell::SyncReached(kCodeEnd)) break;
+    display::PresentFrame();
+    if (display::EscapeHeld() != 0) break;
+    if (music::SyncReached(kCodeEnd)) break;
   }
-  return shell::EscapeHeld();
+  return display::EscapeHeld();
 }
 
 }  // namespace effects

@@ -9,9 +9,9 @@
 #include "engine3d/scene.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
-#include "shell/sync.h"
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
+#include "music/sync.h"
 #include "tests/support/timed_sync.h"
 
 namespace effects {
@@ -24,20 +24,20 @@ class MeshPartRun : public ::testing::Test {
   void SetUp() override {
     platform::SelectBackend(platform::Backend::Headless);
     platform::headless::SetEscapeHeld(false);
-    shell::AllocateFrameBuffer();
+    display::AllocateFrameBuffer();
     display::DisplayOpen(400, 300, 32, 32);
     start_ = platform::TimeMs();
-    shell::SetSyncSource(&sync_);
+    music::SetSyncSource(&sync_);
   }
   void TearDown() override {
-    shell::SetSyncSource(nullptr);
+    music::SetSyncSource(nullptr);
     platform::headless::SetEscapeHeld(false);
     display::DisplayClose();
   }
   uint32_t Frames(int32_t (*part)(), int32_t* result) {
-    const uint32_t before = shell::FramesPresented();
+    const uint32_t before = display::FramesPresented();
     *result = part();
-    return shell::FramesPresented() - before;
+    return display::FramesPresented() - before;
   }
   uint32_t start_ = 0;
   TimedSync sync_;
@@ -64,7 +64,7 @@ TEST_F(MeshPartRun, BlobPartEndsOnEscape) {
 
 TEST(BlobOverlay, EachCode224TogglesAndFlashes) {
   TimedSync sync;
-  shell::SetSyncSource(&sync);
+  music::SetSyncSource(&sync);
   sync.heard_at = {{224, 0}, {224, 0}};
   BlobPartState state;
   EXPECT_EQ(state.flash_time, -100);
@@ -77,16 +77,16 @@ TEST(BlobOverlay, EachCode224TogglesAndFlashes) {
   PollBlobOverlay(state, 50.0f);  // nothing left: no change
   EXPECT_FALSE(state.overlay);
   EXPECT_EQ(state.flash_time, 40);
-  shell::SetSyncSource(nullptr);
+  music::SetSyncSource(nullptr);
 }
 
 // The mesh is drawn without perspective around the frame centre: after a
 // frame, its turned points stay well inside the 400 x 300 frame.
 TEST(MetaballsFrame, TheTurnedMeshFitsTheFrame) {
-  shell::AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
   MetaballsSetUp();
   for (float t : {0.0f, 333.0f, 1234.5f}) {
-    MetaballsFrame(shell::FramePicture(), t);
+    MetaballsFrame(display::FramePicture(), t);
     const engine3d::SceneObject& mesh = *BlobMesh();
     ASSERT_GT(mesh.point_count, 0u);
     for (uint32_t i = 0; i < mesh.point_count; ++i) {
