@@ -6,6 +6,7 @@
 #include "display/frame_loop.h"
 #include "effects/metaballs.h"
 #include "effects/opening_part.h"
+#include "effects/super_wire.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
 #include "shell/event_log.h"
@@ -26,7 +27,9 @@ const std::vector<SetUpEntry> kSetUps = {
     {"opening set-up", effects::OpeningSetUp},
     {"blob pictures", effects::BlobPicturesSetUp},
     {"blob set-up", effects::MetaballsSetUp},
+    {"wire pictures", effects::WirePicturesSetUp},
     {"end picture", EndPictureSetUp},
+    {"super wire scene", effects::SuperWireSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
@@ -34,6 +37,7 @@ const std::vector<SetUpEntry> kSetUps = {
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
     {"BlobPart", effects::BlobPart},
+    {"WirePart", effects::WirePart},
     {"EndPart", EndPart},
 };
 
