@@ -3,11 +3,11 @@
 #include <chrono>
 #include <vector>
 
+#include "display/frame_loop.h"
 #include "effects/opening_part.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
 #include "shell/event_log.h"
-#include "shell/frame_loop.h"
 
 namespace shell {
 namespace {
@@ -49,12 +49,12 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
   using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
-    BeginPartFrames();
-    const uint32_t frames_before = FramesPresented();
+    display::BeginPartFrames();
+    const uint32_t frames_before = display::FramesPresented();
     const Clock::time_point start = Clock::now();
     const int32_t result = part.run();
     const std::chrono::duration<double> took = Clock::now() - start;
-    const uint32_t frames = FramesPresented() - frames_before;
+    const uint32_t frames = display::FramesPresented() - frames_before;
     LogPartEnd(part.name, frames);
     if (costs != nullptr) costs->push_back({part.name, frames, took.count()});
     if (result != 0) return result;
