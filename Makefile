@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench preview clean
+.PHONY: all setup configure build run test bench fuzz preview clean
 
 all: build
 
@@ -47,6 +47,20 @@ bench: build
 	@bash scripts/setup --bench
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@echo "== bench/music/compare_players.sh" && bench/music/compare_players.sh $(BUILD) || true
+
+# The fuzz targets (fuzz/), built with clang 14, libFuzzer and the address and
+# undefined-behaviour sanitizers in their own build folder, each run for
+# FUZZ_SECONDS (FUZZ_TARGETS narrows the set: pack picture xm).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@bash scripts/setup --fuzz
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DKAVLAN_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TARGETS)
 
 # One PNG contact sheet: every generated picture and a frame from each part.
 preview: build
