@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
 #include "platform/platform.h"
 #include "platform/video.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
 #include "shell/setup_dialog.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/timeline.h"
@@ -49,7 +49,7 @@ int WinMain(const LaunchOptions& launch) {
   if (!StartMusic()) return 1;
 
   std::vector<PartCost> costs;
-  SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
+  display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
   ShutDown();
   if (launch.timedemo) PrintPartCosts(costs);
@@ -63,16 +63,17 @@ bool StartUp() {
 
   // A window is always 32 bits, whatever the dialog said.
   if (g_display_mode_choice & 32) g_bit_depth = 32;
-  AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
 
   if (!CreateAudio()) return false;
 
-  if (display::DisplayOpen(kFrameWidth, kFrameHeight, g_bit_depth, g_display_mode_choice) != 0) {
+  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_bit_depth,
+                           g_display_mode_choice) != 0) {
     platform::ShowMessage("Not enough", "Videocard");
     return false;
   }
   platform::ShowCursor(false);
-  display::SetPresentRect(0, 0, kFrameWidth - 1, kFrameHeight - 1);
+  display::SetPresentRect(0, 0, display::kFrameWidth - 1, display::kFrameHeight - 1);
   return true;
 }
 

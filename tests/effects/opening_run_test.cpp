@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "display/display.h"
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
 #include "effects/opening_part.h"
+#include "music/sync.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
-#include "shell/sync.h"
 #include "tests/support/timed_sync.h"
 
 namespace effects {
@@ -21,13 +21,13 @@ class OpeningRun : public ::testing::Test {
   void SetUp() override {
     platform::SelectBackend(platform::Backend::Headless);
     platform::headless::SetEscapeHeld(false);
-    shell::AllocateFrameBuffer();
+    display::AllocateFrameBuffer();
     display::DisplayOpen(400, 300, 32, 32);
     start_ = platform::TimeMs();
-    shell::SetSyncSource(&sync_);
+    music::SetSyncSource(&sync_);
   }
   void TearDown() override {
-    shell::SetSyncSource(nullptr);
+    music::SetSyncSource(nullptr);
     platform::headless::SetEscapeHeld(false);
     display::DisplayClose();
   }
@@ -40,10 +40,10 @@ TEST_F(OpeningRun, EndsOnCode5AfterPresentingThatFrame) {
   // the part does not ask for change nothing.
   sync_.heard_at = {{240, start_ + 100}, {240, start_ + 200}, {1, start_ + 300},
                     {7, start_ + 300},   {5, start_ + 500}};
-  const uint32_t frames_before = shell::FramesPresented();
+  const uint32_t frames_before = display::FramesPresented();
   EXPECT_EQ(OpeningPart(), 0);
   // Frames at 60 a second: the one at 500 ms sees the code and is presented.
-  EXPECT_EQ(shell::FramesPresented() - frames_before, 31u);
+  EXPECT_EQ(display::FramesPresented() - frames_before, 31u);
   EXPECT_EQ(sync_.heard_at.count(240), 0u);
   EXPECT_EQ(sync_.heard_at.count(7), 1u);
   EXPECT_EQ(sync_.heard_at.count(5), 0u);
@@ -51,17 +51,17 @@ TEST_F(OpeningRun, EndsOnCode5AfterPresentingThatFrame) {
 
 TEST_F(OpeningRun, EscapeEndsItAndIsReturned) {
   platform::headless::SetEscapeHeld(true);
-  const uint32_t frames_before = shell::FramesPresented();
+  const uint32_t frames_before = display::FramesPresented();
   EXPECT_NE(OpeningPart(), 0);
-  EXPECT_EQ(shell::FramesPresented() - frames_before, 1u);
+  EXPECT_EQ(display::FramesPresented() - frames_before, 1u);
 }
 
 TEST_F(OpeningRun, CodesHeardBeforeThePartStillCount) {
   // The part drains nothing: an end code already waiting ends it at once.
   sync_.heard_at = {{5, start_}};
-  const uint32_t frames_before = shell::FramesPresented();
+  const uint32_t frames_before = display::FramesPresented();
   EXPECT_EQ(OpeningPart(), 0);
-  EXPECT_EQ(shell::FramesPresented() - frames_before, 1u);
+  EXPECT_EQ(display::FramesPresented() - frames_before, 1u);
 }
 
 }  // namespace

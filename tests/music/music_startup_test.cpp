@@ -8,13 +8,13 @@
 #include <fstream>
 
 #include "audio/sound_device.h"
+#include "display/frame_buffer.h"
+#include "music/sync.h"
 #include "music/xm_player.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
-#include "shell/frame_buffer.h"
 #include "shell/music_startup.h"
-#include "shell/sync.h"
 #include "tests/music/xm_builder.h"
 
 namespace shell {
@@ -69,7 +69,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
   WriteSong(SongEndingWith255());
   ASSERT_TRUE(CreateMusicAudio());
   EXPECT_EQ(g_music_player->master_volume, 9);
-  AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
   ASSERT_TRUE(StartMusicPlayback());
   EXPECT_EQ(g_music_player->master_volume, 10);
   EXPECT_NE(g_music_player->device, nullptr);
@@ -84,7 +84,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
 
   StopMusicPlayback();
   EXPECT_EQ(g_sound_device, nullptr);
-  EXPECT_EQ(CurrentSyncSource(), nullptr);
+  EXPECT_EQ(music::CurrentSyncSource(), nullptr);
 }
 
 // Escape held during the wait changes nothing until the wait and the hold are
@@ -92,7 +92,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
 TEST_F(MusicStartupTest, EscapeIsLookedAtOnlyAfterTheHold) {
   WriteSong(SongEndingWith255());
   ASSERT_TRUE(CreateMusicAudio());
-  AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
   ASSERT_TRUE(StartMusicPlayback());
   platform::headless::SetEscapeHeld(true);
   const uint32_t start = platform::TimeMs();
