@@ -20,6 +20,13 @@ int Clamp8(int value) { return std::clamp(value, 0, 255); }
 
 Vector3 Position(const Point& p) { return {p.x, p.y, p.z}; }
 
+// s raised to the glossiness; 0 to any power but 0 is 0, which spares the
+// call for every element that gets no highlight.
+float Glossy(float s, float glossiness) {
+  if (s == 0.0f && glossiness > 0.0f) return 0.0f;
+  return std::pow(s, glossiness);
+}
+
 struct LightInObjectSpace {
   Vector3 position;
   Vector3 camera;
@@ -67,7 +74,7 @@ void LightElement(const Element& e, const LightInObjectSpace& light,
         s = Dot(r, v);
         if (double_sided && s < 0.0f) s = -s;
         if (s < 0.0f) s = 0.0f;
-        s = std::pow(s, surface.glossiness);
+        s = Glossy(s, surface.glossiness);
       }
     }
   } else {
@@ -79,7 +86,7 @@ void LightElement(const Element& e, const LightInObjectSpace& light,
       Normalise(v);
       s = -Dot(r, v);
       if (s < 0.0f) s = 0.0f;
-      s = std::pow(s, surface.glossiness);
+      s = Glossy(s, surface.glossiness);
     }
   }
   if (d < 0.0f) d = 0.0f;
