@@ -111,6 +111,19 @@ bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransfo
 
 void Light(Renderer& renderer, SceneObject& mesh) {
   if (renderer.shading_mode == kShadingUnlit) return;
+  if (mesh.own_index < renderer.lit_in_frame.size()) {
+    Matrix4 scale = mesh.world_matrix;
+    ScalePart(scale);
+    const Vector3 diagonal{scale.m[0], scale.m[5], scale.m[10]};
+    uint32_t& lit = renderer.lit_in_frame[mesh.own_index];
+    Vector3& lit_scale = renderer.lit_scale[mesh.own_index];
+    if (lit == renderer.frame_number && lit_scale.x == diagonal.x &&
+        lit_scale.y == diagonal.y && lit_scale.z == diagonal.z) {
+      return;
+    }
+    lit = renderer.frame_number;
+    lit_scale = diagonal;
+  }
   const bool smooth = renderer.smooth != 0;
   ClearColours(mesh, smooth);
   const Scene& scene = *renderer.scene;
@@ -598,12 +611,16 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   }
   renderer.sort_capacity = uint32_t(capacity);
   renderer.sort_count = 0;
+  renderer.lit_in_frame.assign(scene.object_capacity, 0);
+  renderer.lit_scale.assign(scene.object_capacity, Vector3{});
+  renderer.frame_number = 0;
   renderer.saved_world_matrices.assign(std::min(scene.object_capacity, kMirrorSceneObjectLimit),
                                        Matrix4{});
   return 1;
 }
 
 void CollectScenePass(Renderer& renderer, SortKey key) {
+  if (++renderer.frame_number == 0) ++renderer.frame_number;
   CameraTransform camera;
   renderer.sort_count = 0;
   if (!renderer.scene || !renderer.sort_a || !CameraOf(*renderer.scene, camera)) return;
@@ -623,6 +640,8 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
   if (target.width != int32_t(renderer.width) || target.height != int32_t(renderer.height)) {
     if (!SetRasterTarget(int32_t(renderer.width), int32_t(renderer.height), 32)) return;
   }
+  // Frame 0 never matches, so a new Renderer lights everything.
+  if (++renderer.frame_number == 0) ++renderer.frame_number;
   CameraTransform camera;
   if (!CameraOf(scene, camera)) {
     if (!renderer.depth_without_test) ClearDepth(renderer);

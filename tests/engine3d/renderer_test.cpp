@@ -133,6 +133,25 @@ TEST(RenderFrame, AMirrorShowsWhatIsBehindTheCamera) {
     // The world matrices are back as they were.
     EXPECT_EQ(world.behind->world_matrix.m[11], -4.0f);
     EXPECT_EQ(world.behind->world_matrix.m[10], 1.0f);
+
+    // Outside the mirror's outline the frame is the one drawn without the
+    // mirror: the direct view is lit and drawn as in a plain frame.
+    MirrorWorld plain;
+    plain.mirror->hidden = 1;
+    Frame without;
+    auto plain_renderer = plain.MakeRenderer(without.data(), depth);
+    RenderFrame(*plain_renderer, 0.0f);
+    size_t differing = 0, compared = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        if (x >= 78 && x <= 322 && y >= 60 && y <= 240) continue;
+        ++compared;
+        differing += frame.at(x, y) != without.at(x, y);
+      }
+    }
+    EXPECT_GT(compared, 50000u);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(without.Changed(), 2000u);  // the red box is there to compare
   }
 }
 
