@@ -573,6 +573,7 @@ int SetSurfaces(Renderer& renderer, SurfaceList& surfaces) {
   for (uint32_t i = 0; i < surfaces.count; ++i) {
     Surface& surface = surfaces.surfaces[i];
     if (!surface.texture || !surface.texture->pixels || UsableTexture(surface)) continue;
+    if (!surfaces.pictures) break;  // a list made without picture storage
     resources::Picture copy;
     if (!PictureFor256(*surface.texture, copy)) continue;
     surfaces.pictures[i] = std::move(copy);
@@ -623,7 +624,10 @@ void CollectScenePass(Renderer& renderer, SortKey key) {
   if (++renderer.frame_number == 0) ++renderer.frame_number;
   CameraTransform camera;
   renderer.sort_count = 0;
-  if (!renderer.scene || !renderer.sort_a || !CameraOf(*renderer.scene, camera)) return;
+  if (!renderer.scene || !renderer.sort_a || !renderer.scene->clip_planes ||
+      !CameraOf(*renderer.scene, camera)) {
+    return;
+  }
   ScenePass(renderer, camera, key);
 }
 
@@ -633,7 +637,10 @@ void DrawSortedPass(Renderer& renderer, float flip) {
 }
 
 void RenderFrame(Renderer& renderer, float /*frame*/) {
-  if (!renderer.scene || !renderer.surfaces || !renderer.sort_a || !renderer.frame_buffer) return;
+  if (!renderer.scene || !renderer.surfaces || !renderer.sort_a || !renderer.frame_buffer ||
+      !renderer.scene->clip_planes) {
+    return;
+  }
   Scene& scene = *renderer.scene;
   // The rasteriser draws into the raster target; it must describe this frame.
   const RasterTarget& target = CurrentRasterTarget();
