@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/platform.h"
@@ -31,6 +33,15 @@ class SetupDialogWindow : public ::testing::Test {
 bool Active(GtkWidget* window, const char* label) {
   GtkWidget* button = FindButton(window, label);
   return button != nullptr && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button));
+}
+
+// The label of the focused button after one more Tab (the window's Tab key
+// binding: "move-focus" forward).
+std::string TabTo(GtkWidget* window) {
+  g_signal_emit_by_name(window, "move-focus", GTK_DIR_TAB_FORWARD);
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (focus == nullptr || !GTK_IS_BUTTON(focus)) return "(none)";
+  return gtk_button_get_label(GTK_BUTTON(focus));
 }
 
 // The two groups of the real template, each an independent set of radio
@@ -61,6 +72,20 @@ TEST_F(SetupDialogWindow, ShowsTwoIndependentGroupsAndGo) {
   EXPECT_EQ(shell::g_dialog_result, 2);
   EXPECT_EQ(shell::g_display_mode_choice, display::kWindowed);
   EXPECT_EQ(shell::g_bit_depth, 16);
+}
+
+// Tab follows the controls: the mode group, the bit-depth group, "Go!", and
+// round again; within a group it stops on the chosen button only.
+TEST_F(SetupDialogWindow, TabVisitsTheModeGroupThenTheBitDepthGroupThenGo) {
+  std::vector<std::string> visited;
+  test_support::WhenDialogShows([&visited](GtkWidget* window) {
+    gtk_button_clicked(GTK_BUTTON(FindButton(window, "Prio. Bit Depth")));
+    gtk_widget_grab_focus(FindButton(window, "Prio. Bit Depth"));
+    for (int i = 0; i < 3; ++i) visited.push_back(TabTo(window));
+    PressKey(window, GDK_KEY_Escape);
+  });
+  shell::RunSetupDialog();
+  EXPECT_EQ(visited, (std::vector<std::string>{"32 Bpp", "Go!", "Prio. Bit Depth"}));
 }
 
 // Escape in the dialog: the program ends with 0 and nothing was started: no
