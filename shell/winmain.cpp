@@ -43,17 +43,17 @@ int WinMain(const LaunchOptions& launch) {
   // every file is read from disk.
   resources::OpenPack(resources::kPackFileName);
 
-  g_dialog_result = 0;
+  g_setup.result = kDialogOpen;
   if (launch.show_dialog) {
     if (RunSetupDialog() < 0) {
       std::fprintf(stderr, "kavlan: the setup dialog cannot be shown\n");
       return 1;
     }
-    if (g_dialog_result != 2) return 0;
+    if (g_setup.result != kDialogAccepted) return 0;
   } else {
-    g_display_mode_choice = launch.display_mode_choice;
-    g_bit_depth = launch.bit_depth;
-    g_dialog_result = 2;
+    g_setup.display_mode = launch.display_mode_choice;
+    g_setup.bit_depth = launch.bit_depth;
+    g_setup.result = kDialogAccepted;
   }
 
   if (!StartUp()) return 1;
@@ -79,14 +79,14 @@ bool StartUp() {
   // arithmetic: there is no processor path to enable and no code to patch.
 
   // A window is always 32 bits, whatever the dialog said.
-  if (g_display_mode_choice & display::kWindowed) g_bit_depth = 32;
+  if (g_setup.display_mode & display::kWindowed) g_setup.bit_depth = 32;
   display::AllocateFrameBuffer();
 
   // The module is loaded before the display opens.
   if (!CreateMusicAudio()) return false;
 
-  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_bit_depth,
-                           g_display_mode_choice) != 0) {
+  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_setup.bit_depth,
+                           g_setup.display_mode) != 0) {
     platform::ShowMessage("Not enough", "Videocard");
     return false;
   }
