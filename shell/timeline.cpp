@@ -37,13 +37,14 @@ const std::vector<SetUpEntry> kSetUps = {
     {"scene parts set-up", effects::ScenePartsSetUp},
 };
 
-// In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
-// (second scene), WirePart, MorphPart, EndPart.
+// In play order: OpeningPart, FirstScenePart, BlobPart, SecondScenePart,
+// WirePart, MorphPart, EndPart (the two scene parts run one loop, each over
+// its own scene).
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
-    {"ScenePart", effects::FirstScenePart},
+    {"FirstScenePart", effects::FirstScenePart},
     {"BlobPart", effects::BlobPart},
-    {"ScenePart", effects::SecondScenePart},
+    {"SecondScenePart", effects::SecondScenePart},
     {"WirePart", effects::WirePart},
     {"MorphPart", [] { return effects::MorphPart(effects::kMorphPartCode); }},
     {"EndPart", EndPart},
@@ -54,9 +55,13 @@ const std::vector<TimelineEntry> kTimeline = {
 std::span<const SetUpEntry> SetUps() { return kSetUps; }
 std::span<const TimelineEntry> Timeline() { return kTimeline; }
 
-void RunSetUps(std::span<const SetUpEntry> set_ups) {
+void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs) {
+  using Clock = std::chrono::steady_clock;
   for (const SetUpEntry& set_up : set_ups) {
+    const Clock::time_point start = Clock::now();
     set_up.run();
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (costs != nullptr) costs->push_back({set_up.name, 0, took.count()});
     platform::PumpEvents();  // the window stays responsive while loading
   }
 }

@@ -146,8 +146,9 @@ std::vector<int> EndingCodes(const std::string& log) {
 // At 4 frames a second the parts draw few frames; `timeout` stops a run whose
 // song lacks a code a part waits for.
 TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
-  const std::vector<std::string> parts = {"OpeningPart", "ScenePart", "BlobPart", "ScenePart",
-                                          "WirePart",    "MorphPart", "EndPart"};
+  const std::vector<std::string> parts = {"OpeningPart", "FirstScenePart", "BlobPart",
+                                          "SecondScenePart", "WirePart", "MorphPart",
+                                          "EndPart"};
   const std::vector<int> codes = {5, 6, 7, 6, 10, 12, 255};
   fs::path runs[2] = {FreshDir("kavlan_run_whole_a"), FreshDir("kavlan_run_whole_b")};
   for (const fs::path& dir : runs) {
