@@ -172,9 +172,9 @@ int MmxMixer::MixVoice(Voice* voice, PcmBuffer* ring, int frames) {
   if (voice == nullptr || ring == nullptr || !ring->stereo || ring->frames <= 0 || frames < 0) {
     return 0;
   }
-  const int32_t ring_length = ring->frames;
-  const int start = ((voice->clock % ring_length) + ring_length) % ring_length;
-  voice->clock = int32_t(uint32_t(voice->clock) + uint32_t(frames));
+  const int64_t ring_length = ring->frames;
+  const int start = int(((voice->clock % ring_length) + ring_length) % ring_length);
+  voice->clock += frames;
   if (voice->sample == nullptr) return 0;
 
   // The 16.16 step, always forward; the block loop applies the direction.

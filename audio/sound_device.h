@@ -99,8 +99,12 @@ class WaveOutDevice : public SoundDevice {
   int buffer_count() const { return buffer_count_; }
   OutputBuffer& output_buffer(int index) { return *buffers_[index]; }
   const PcmBuffer& mix_ring() const { return ring_; }
-  int32_t mixed_end() const { return mixed_end_; }
-  int32_t output_start() const { return output_start_; }
+  int64_t mixed_end() const { return mixed_end_; }
+  int64_t output_start() const { return output_start_; }
+  // Places the device clock at `frame` (both the mixed end and the output
+  // start) before anything was mixed, so that very long runs can be checked
+  // without playing them. Frames counts are 64-bit and never wrap.
+  void StartClockAt(int64_t frame) { mixed_end_ = output_start_ = frame; }
   int total_output_frames() const { return total_output_frames_; }
 
  private:
@@ -119,8 +123,8 @@ class WaveOutDevice : public SoundDevice {
   PlayerSlot player_slots_[kPlayerSlots];
   Mixer* mixer_;
   PcmBuffer ring_;
-  int32_t mixed_end_ = 0;
-  int32_t output_start_ = 0;
+  int64_t mixed_end_ = 0;
+  int64_t output_start_ = 0;
 
   // Auto-reset wake-up event of the audio thread; signalled by the output.
   std::atomic<uint32_t> wake_{0};

@@ -57,7 +57,7 @@ class VoiceStateWord {
 // note handed to a fading-out voice copies the whole record.
 struct Voice {
   const Sample* sample = nullptr;  // null = silent
-  int32_t clock = -1;              // device frame of the next mixed frame; -1 = not placed
+  int64_t clock = -1;              // device frame of the next mixed frame; -1 = not placed
   int32_t left_target = 0;         // 0..volume
   int32_t right_target = 0;        // 0..volume
   uint32_t position = 0;           // integer frame index

@@ -188,7 +188,7 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
     switch (voice.state) {
       case VoiceState::FreeRunning:
         while (voice.state == VoiceState::FreeRunning && voice.clock < mixed_end_) {
-          mixer_->MixVoice(&voice, &ring_, mixed_end_ - voice.clock);
+          mixer_->MixVoice(&voice, &ring_, int(std::min<int64_t>(mixed_end_ - voice.clock, kRingFrames)));
         }
         break;
       case VoiceState::Free:
@@ -242,8 +242,8 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
 
 void WaveOutDevice::CopyAndClearRing(PcmBuffer* buffer) {
   const int length = ring_.frames;
-  const int count = mixed_end_ - output_start_;
-  const int start = output_start_ % length;
+  const int count = int(std::min<int64_t>(mixed_end_ - output_start_, length));
+  const int start = int(output_start_ % length);
   // A run that reaches the ring's end is two pieces, the second maybe empty.
   const int first = start + count >= length ? length - start : count;
   const int second = count - first;

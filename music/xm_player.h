@@ -53,7 +53,7 @@ class XmPlayer : public audio::MusicSource {
   // jumped back), and the device frame at which the row after the first wrap
   // began (the clock of channel 0's voice; -1 without one).
   int wrap_count() const { return wrap_count_; }
-  int32_t wrap_frame() const { return wrap_frame_; }
+  int64_t wrap_frame() const { return wrap_frame_; }
 
  private:
   static constexpr int kNoFinetuneOverride = 0x7FFFFFFF;
@@ -117,7 +117,7 @@ class XmPlayer : public audio::MusicSource {
   int rows_read_ = 0;
   int wrap_pending_ = 0;
   int wrap_count_ = 0;
-  int32_t wrap_frame_ = -1;
+  int64_t wrap_frame_ = -1;
   int semitone_step_ = -64;
   NearestNoteTable nearest_note_;
 };

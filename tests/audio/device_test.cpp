@@ -268,5 +268,34 @@ TEST(DeviceRefill, FadeOutsOfATickAreMixedAfterIt) {
   EXPECT_EQ(CountInState(device, VoiceState::FadingOut), 0);
 }
 
+// The device counts frames in 64 bits: past 2^31 frames (13.5 hours of
+// sound) the ring positions, the copies and the ticks go on as before.
+TEST(DeviceRefill, ClockGoesOnPastTwoToThe31Frames) {
+  MmxMixer mixer(0);
+  ClockedDevice device(8, 33000, 6, &mixer);
+  const int64_t start = (int64_t(1) << 31) - 3 * kBufferFrames;
+  device.StartClockAt(start);
+  auto sample = CountingSample(200000);
+  PlayFreeRunning(device.voice(0), sample.get());
+  device.voice(0)->SetVolume(256);
+  FakeSource source(2);
+  ASSERT_EQ(device.Attach(&source), 1);
+  PcmBuffer buffer(44100, kBufferFrames, 16, 1, 0);
+  for (int refill = 1; refill <= 8; ++refill) {
+    device.Refill(&buffer, kBufferFrames);
+    const int64_t end = start + int64_t(refill) * kBufferFrames;
+    ASSERT_EQ(device.mixed_end(), end);
+    ASSERT_EQ(device.output_start(), end);
+    for (int i = 0; i < kBufferFrames; i += 499) {
+      ASSERT_EQ(buffer.Samples16()[2 * i], ((refill - 1) * kBufferFrames + i) % 30000) << i;
+    }
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_GE(source.channel_voices[c]->clock, end);
+      ASSERT_LT(source.channel_voices[c]->clock, end + 882);
+    }
+  }
+  EXPECT_EQ(source.ticks, (8 * kBufferFrames + 881) / 882);
+}
+
 }  // namespace
 }  // namespace audio
