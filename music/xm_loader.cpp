@@ -21,6 +21,8 @@ constexpr uint32_t kPatternHeaderMin = 9;
 constexpr uint32_t kInstrumentHeaderMin = 29;  // up to the sample count
 constexpr uint32_t kInstrumentExtraEnd = 241;  // the fields read when samples follow
 constexpr uint32_t kSampleHeaderMin = 40;
+constexpr int kMinBpm = 3;
+constexpr uint16_t kMaxEnvelopeValue = 64;
 
 // Little-endian reads from a byte span that know where the data ends.
 class ByteSpan {
@@ -109,7 +111,10 @@ bool Loader::Header() {
     song_.restart_position = 0;
   if (song_.channel_count < 1 || song_.channel_count > kMaxChannels)
     return Fail(68, "bad channel count (1..32)");
-  if (song_.bpm < 1) return Fail(78, "BPM 0");
+  // The device mixes a tick in one piece into its one-second ring, beside a
+  // buffer of output: below 3 BPM a tick (110250 frames at 1) does not fit.
+  if (song_.bpm < kMinBpm)
+    return Fail(78, "BPM " + std::to_string(song_.bpm) + " is too slow (at least 3: a tick must fit the one-second mix)");
 
   // Short headers hold only the orders that are used; the rest stay 0.
   const uint32_t order_bytes = std::min<uint32_t>(header_size - kModuleFieldsSize, kOrderTableSize);
@@ -214,7 +219,9 @@ bool Loader::ReadEnvelope(uint64_t o, int which, Envelope& envelope) {
   const uint64_t points = o + 129 + 48 * which;
   for (int p = 0; p < kMaxEnvelopePoints; ++p) {
     envelope.points[p].x = in_.U16(points + 4 * p);
-    envelope.points[p].y = in_.U16(points + 4 * p + 2);
+    // Values above 64 are limited here: the volume and panning formulas are
+    // made for 0..64.
+    envelope.points[p].y = std::min(in_.U16(points + 4 * p + 2), kMaxEnvelopeValue);
   }
   envelope.point_count = in_.U8(o + 225 + which);
   envelope.sustain_point = in_.U8(o + 227 + 3 * which);

@@ -476,12 +476,15 @@ void XmPlayer::UpdateVoice(Channel& ch) {
   const float frequency = PeriodToFrequency(period, linear());
 
   const int p = ch.panning;
-  const int panning = p + ((ch.panning_cursor.Value(32) - 32) * (128 - std::abs(p - 128))) / 32;
+  // Both finals are limited to the voice's ranges (a global volume above 64
+  // from Gxx would otherwise take the volume past 256).
+  const int panning =
+      std::clamp(p + ((ch.panning_cursor.Value(32) - 32) * (128 - std::abs(p - 128))) / 32, 0, 256);
 
   const int v = std::clamp(ch.volume + ch.tremolo_offset, 0, 64);
   const int a = (ch.volume_cursor.Value(64) * v * 4) / 64 * global_volume_;
   const int b = ((ch.fadeout / 256) * (a / 256)) / 256;
-  const int volume = (b * ch.volume_enable * master_volume) / 32;
+  const int volume = std::clamp((b * ch.volume_enable * master_volume) / 32, 0, 256);
 
   if (ch.voice == nullptr) return;
   ch.voice->SetFrequency(frequency);
