@@ -206,7 +206,18 @@ int XmPlayer::Tick() {
              (!pattern && current_row_ >= kEmptyPatternRows)) {
     NextOrder();
   }
+  shared_order_.store(played_order_, std::memory_order_relaxed);
+  shared_wrap_frame_.store(wrap_frame_, std::memory_order_relaxed);
+  shared_wraps_.store(wrap_count_, std::memory_order_release);
   return 1;
+}
+
+XmPlayer::SharedPosition XmPlayer::shared_position() const {
+  SharedPosition position;
+  position.wrap_count = shared_wraps_.load(std::memory_order_acquire);
+  position.wrap_frame = shared_wrap_frame_.load(std::memory_order_relaxed);
+  position.played_order = shared_order_.load(std::memory_order_relaxed);
+  return position;
 }
 
 void XmPlayer::NextOrder() {
@@ -429,13 +440,14 @@ void XmPlayer::Retrigger(Channel& ch) {
 // A replaced note goes on sounding on a spare voice while the mixer's ramp
 // brings it to silence, so cutting it does not click.
 void XmPlayer::HandOff(Channel& ch) {
-  if (device == nullptr || device->mixer() == nullptr || !device->mixer()->IsRampEnabled()) return;
+  audio::WaveOutDevice* owner = device.load(std::memory_order_acquire);
+  if (owner == nullptr || owner->mixer() == nullptr || !owner->mixer()->IsRampEnabled()) return;
   if (!ch.playing || ch.voice == nullptr || ch.voice->sample == nullptr || ch.volume == 0) return;
-  audio::Voice* spare = device->FindVoiceInState(audio::VoiceState::Free);
+  // Claimed first, so that a source being attached meanwhile cannot take it.
+  audio::Voice* spare = owner->ClaimVoice(audio::VoiceState::Free, audio::VoiceState::FadingOut);
   if (spare == nullptr) return;
   UpdateVoice(ch);
-  *spare = *ch.voice;
-  spare->state = audio::VoiceState::FadingOut;
+  spare->CopyPlayback(*ch.voice);
   spare->volume = 0;
 }
 

@@ -265,10 +265,14 @@ int Play(music::XmPlayer& player, const Options& options) {
     const double elapsed = (platform::TimeMs() - start) / 1000.0;
     if (elapsed >= limit) break;
     // The song is computed about 0.75 s ahead of what is heard.
-    if (options.seconds < 0.0 && player.wrap_count() > 0 && elapsed * kRate > player.wrap_frame() + kOutputFrames)
+    // The audio thread ticks the player: its position comes through the
+    // player's hand-over.
+    const music::XmPlayer::SharedPosition position = player.shared_position();
+    if (options.seconds < 0.0 && position.wrap_count > 0 &&
+        elapsed * kRate > double(position.wrap_frame + kOutputFrames))
       break;
-    if (player.played_order() != last_order) {
-      last_order = player.played_order();
+    if (position.played_order != last_order) {
+      last_order = position.played_order;
       fprintf(stderr, "\rorder %d/%d  ", last_order, player.song().length);
     }
     platform::Sleep(50);
