@@ -44,6 +44,14 @@ class WaveOut {
   // (headless): the owner then does its refill inside the wake-up instead
   // of on a thread of its own.
   virtual bool WakesSynchronously() const = 0;
+  // During a wake-up: the clock time (ms) at which the output reached the
+  // end of the buffer that finished, which is earlier than the clock when
+  // the headless clock jumped over several buffers at once. False when the
+  // output cannot tell; the clock's own time is meant then.
+  virtual bool WakeTimeMs(uint32_t* ms) const {
+    (void)ms;
+    return false;
+  }
 };
 
 // Opens the output of the current backend, playing silence until the first
