@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
@@ -28,14 +30,20 @@ bool IsFloorTexture(const resources::Picture& picture) {
          picture.height == kMapTextureSize && picture.bits_per_pixel == 32;
 }
 
+// Loads a picture the part can do without; one that cannot be shown is
+// reported and left out.
+void LoadOptionalPicture(resources::Picture& picture, const char* name) {
+  std::string error;
+  if (!resources::LoadDrawnPicture(picture, name, &error))
+    std::fprintf(stderr, "kavlan: %s: %s; the picture is left out\n", name, error.c_str());
+}
+
 }  // namespace
 
 void OpeningSetUp() {
   OpeningPictures& p = opening_pictures;
-  resources::LoadPicture(p.start_picture, "data\\startpicture.tga");
-  resources::ConvertPicture(p.start_picture, 32);
-  resources::LoadPicture(p.first_floor_map, "data\\floormap.tga");
-  resources::ConvertPicture(p.first_floor_map, 32);
+  LoadOptionalPicture(p.start_picture, "data\\startpicture.tga");
+  LoadOptionalPicture(p.first_floor_map, "data\\floormap.tga");
   resources::ResizePicture(p.first_floor_map, kMapTextureSize, kMapTextureSize);
 }
 

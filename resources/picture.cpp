@@ -193,8 +193,17 @@ bool DecodePicture(Picture& picture, std::span<const uint8_t> file, std::string*
 
 bool LoadPicture(Picture& picture, std::string_view name, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) return Fail(error, "cannot open");
+  if (!ReadWholeFile(name, bytes)) return Fail(error, OpenFailure(name));
   return DecodePicture(picture, bytes, error);
+}
+
+bool LoadDrawnPicture(Picture& picture, std::string_view name, std::string* error) {
+  if (!LoadPicture(picture, name, error)) return false;
+  ConvertPicture(picture, 32);
+  if (picture.bits_per_pixel != 32)
+    return Fail(error, std::to_string(picture.bits_per_pixel) +
+                           "-bit pixels are not read, so the picture cannot be shown");
+  return true;
 }
 
 bool ConvertPicture(Picture& picture, int32_t target_bits) {

@@ -17,9 +17,9 @@ resources::Picture g_end_picture;
 
 void EndPictureSetUp() {
   std::string error;
-  if (!resources::LoadPicture(g_end_picture, "data\\endpicture.tga", &error))
-    std::fprintf(stderr, "kavlan: data\\endpicture.tga: %s\n", error.c_str());
-  resources::ConvertPicture(g_end_picture, 32);
+  if (!resources::LoadDrawnPicture(g_end_picture, "data\\endpicture.tga", &error))
+    std::fprintf(stderr, "kavlan: data\\endpicture.tga: %s; the picture is left out\n",
+                 error.c_str());
 }
 
 int32_t EndPart() {

@@ -8,7 +8,8 @@
 namespace shell {
 
 // Before the dialog: opens the data pack "ruvkorg.dat". Its result is
-// ignored: without the pack every file is read from disk.
+// ignored: without the pack every file is read from disk. When there is no
+// data folder either, that is said on stderr.
 void OpenDataPack();
 
 // StartUp, before the frame buffer: the scene loader's word table.
