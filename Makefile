@@ -19,22 +19,25 @@ build: setup configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The presentation, from the build folder where the data pack is. Without a
-# display it runs headless and says where the pictures, sound and video went.
+# display it runs headless at 30 frames a second and records the show into
+# $(BUILD)/headless-run: the video kavlan.mp4 with its sound track, the sound
+# track kavlan.wav and the log log.jsonl. Frames as PNG files only when asked:
+# make run ARGS="--capture headless-run/frames" (a folder under $(BUILD)).
 run: build
 	@cd $(BUILD) && if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 	  ./kavlan $(ARGS); \
 	else \
-	  echo "make run: no display found; running headless (30 frames a second) into $(BUILD)/headless-run"; \
+	  echo "make run: no display found; recording the show headless (30 frames a second) into $(BUILD)/headless-run"; \
 	  rm -rf headless-run && mkdir -p headless-run && \
 	  video="" && if command -v ffmpeg >/dev/null 2>&1; then video="--video headless-run/kavlan.mp4"; fi && \
-	  ./kavlan --headless --fps 30 --capture headless-run/frames --wav headless-run/kavlan.wav \
-	    $$video --log headless-run/log.jsonl $(ARGS) && \
-	  echo "make run: frames in $(BUILD)/headless-run/frames, sound in $(BUILD)/headless-run/kavlan.wav, log in $(BUILD)/headless-run/log.jsonl" && \
+	  ./kavlan --headless --fps 30 --wav headless-run/kavlan.wav $$video \
+	    --log headless-run/log.jsonl $(ARGS) && \
 	  if [ -n "$$video" ]; then \
 	    echo "make run: video in $(BUILD)/headless-run/kavlan.mp4"; \
 	  else \
-	    echo "make run: no video: ffmpeg is not installed (bash scripts/setup --tools installs it)"; \
-	  fi; \
+	    echo "make run: no video: ffmpeg is not installed (bash scripts/setup installs it)"; \
+	  fi && \
+	  echo "make run: sound in $(BUILD)/headless-run/kavlan.wav, log in $(BUILD)/headless-run/log.jsonl"; \
 	fi
 
 test: build

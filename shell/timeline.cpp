@@ -4,8 +4,13 @@
 #include <vector>
 
 #include "display/frame_loop.h"
+#include "effects/metaballs.h"
+#include "effects/morph.h"
 #include "effects/opening_part.h"
+#include "effects/scene_parts.h"
+#include "effects/super_wire.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 #include "shell/end_part.h"
 #include "shell/event_log.h"
 
@@ -23,13 +28,24 @@ namespace {
 //   8. scene parts set-up
 const std::vector<SetUpEntry> kSetUps = {
     {"opening set-up", effects::OpeningSetUp},
+    {"blob pictures", effects::BlobPicturesSetUp},
+    {"morph set-up", effects::MorphSetUp},
+    {"blob set-up", effects::MetaballsSetUp},
+    {"wire pictures", effects::WirePicturesSetUp},
     {"end picture", EndPictureSetUp},
+    {"super wire scene", effects::SuperWireSetUp},
+    {"scene parts set-up", effects::ScenePartsSetUp},
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
 // (second scene), WirePart, MorphPart, EndPart.
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
+    {"ScenePart", effects::FirstScenePart},
+    {"BlobPart", effects::BlobPart},
+    {"ScenePart", effects::SecondScenePart},
+    {"WirePart", effects::WirePart},
+    {"MorphPart", [] { return effects::MorphPart(effects::kMorphPartCode); }},
     {"EndPart", EndPart},
 };
 
@@ -49,6 +65,7 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
   using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
+    platform::SetProgressPart(part.name);
     display::BeginPartFrames();
     const uint32_t frames_before = display::FramesPresented();
     const Clock::time_point start = Clock::now();

@@ -126,21 +126,56 @@ std::vector<std::string> PartEvents(const std::string& log, const std::string& e
   return names;
 }
 
+// The sync code logged last before each part_end event.
+std::vector<int> EndingCodes(const std::string& log) {
+  std::vector<int> codes;
+  std::istringstream lines(log);
+  int last_code = -1;
+  const std::string sync = "\"event\":\"sync\",\"code\":";
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(sync);
+    if (at != std::string::npos) last_code = std::stoi(line.substr(at + sync.size()));
+    if (line.find("\"event\":\"part_end\"") != std::string::npos) codes.push_back(last_code);
+  }
+  return codes;
+}
+
 // The whole presentation headless, with the music driving every part to its
-// end: every part of the timeline begins and ends, in order, and the run exits
-// with 0. At 10 frames a second the parts draw few frames; `timeout` stops a
-// run whose song lacks a code a part waits for.
-TEST(HeadlessRun, PlaysTheWholeTimelineInOrder) {
-  const fs::path dir = FreshDir("kavlan_run_whole");
-  const Result result =
-      RunKavlan("--headless --fps 10 --log '" + (dir / "log.jsonl").string() + "'", "timeout 300");
-  ASSERT_EQ(result.status, 0) << result.output;
-  const std::string log = ReadFile(dir / "log.jsonl");
-  std::vector<std::string> expected;
-  for (const shell::TimelineEntry& part : shell::Timeline()) expected.push_back(part.name);
-  EXPECT_EQ(PartEvents(log, "part_begin"), expected) << log;
-  EXPECT_EQ(PartEvents(log, "part_end"), expected) << log;
+// end: the seven parts begin and end in order, each on its own sync code, and
+// the run exits with 0; a second run gives the same log and the same frames.
+// At 4 frames a second the parts draw few frames; `timeout` stops a run whose
+// song lacks a code a part waits for.
+TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
+  const std::vector<std::string> parts = {"OpeningPart", "ScenePart", "BlobPart", "ScenePart",
+                                          "WirePart",    "MorphPart", "EndPart"};
+  const std::vector<int> codes = {5, 6, 7, 6, 10, 12, 255};
+  fs::path runs[2] = {FreshDir("kavlan_run_whole_a"), FreshDir("kavlan_run_whole_b")};
+  for (const fs::path& dir : runs) {
+    const Result result = RunKavlan("--headless --fps 4 --capture '" + (dir / "frames").string() +
+                                        "' --log '" + (dir / "log.jsonl").string() + "'",
+                                    "timeout 300");
+    ASSERT_EQ(result.status, 0) << result.output;
+  }
+  const std::string log = ReadFile(runs[0] / "log.jsonl");
+  EXPECT_EQ(PartEvents(log, "part_begin"), parts) << log;
+  EXPECT_EQ(PartEvents(log, "part_end"), parts) << log;
+  EXPECT_EQ(EndingCodes(log), codes) << log;
+  std::vector<std::string> timeline;
+  for (const shell::TimelineEntry& part : shell::Timeline()) timeline.push_back(part.name);
+  EXPECT_EQ(timeline, parts);
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
+
+  EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
+  size_t frames = 0;
+  for (const auto& entry : fs::directory_iterator(runs[0] / "frames")) {
+    ++frames;
+    EXPECT_EQ(ReadFile(entry.path()), ReadFile(runs[1] / "frames" / entry.path().filename()))
+        << entry.path();
+  }
+  size_t frames_b = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(runs[1] / "frames")) ++frames_b;
+  EXPECT_EQ(frames, frames_b);
+  EXPECT_GT(frames, 500u);
 }
 
 // A full-screen headless run over a narrowed mode table: the log is written

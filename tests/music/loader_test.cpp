@@ -298,9 +298,9 @@ TEST(XmLoader, RefusesAbsurdValues) {
          e.points = {{0, 32}, {10, 0}};
          e.sustain = 12;
        },
-       "sustain or loop point"},
+       "sustain point"},
       {"loop ends past the sample",
-       [](XmBuilder& b) { b.instruments[0].samples[0].loop_length = 65; }, "loop ends past"},
+       [](XmBuilder& b) { b.instruments[0].samples[0].loop_length = 65; }, "sample loop end"},
       {"instrument header too small for its samples",
        [](XmBuilder& b) { b.instruments[0].header_size = 200; }, "too small"},
   };

@@ -1,0 +1,33 @@
+// Helpers that the mesh effects (metaballs, morph, super wire) share: their
+// picture loading and the effect sort over a mesh's Polygons.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "effects/effect_sort.h"
+#include "engine3d/scene.h"
+#include "resources/picture.h"
+
+namespace effects {
+
+inline constexpr int32_t kEffectTextureSize = 256;
+
+// Loads a picture at its stored size and converts it to 32 bits. A picture
+// that cannot be loaded stays empty and is not drawn.
+void LoadFramePicture(resources::Picture& picture, std::string_view name);
+
+// Loads a picture, converts it to 32 bits and resizes it to 256 x 256.
+void LoadTexture(resources::Picture& picture, std::string_view name);
+
+// The texels of a 256 x 256, 32-bit picture; null for any other picture, so
+// the rasteriser draws nothing with it.
+const uint32_t* TexturePixels(const resources::Picture& picture);
+
+// The effect sort over the mesh's Polygons 0..polygon count - 1 with the
+// given (transformed, not yet projected) points; lines, single points and
+// Polygons that name a point beyond the point count are left out.
+void SortMesh(EffectSortList& sort, const engine3d::SceneObject& mesh,
+              const engine3d::Point* points);
+
+}  // namespace effects

@@ -1,0 +1,64 @@
+// Lighting: each light of a Scene adds its diffuse and specular share to the
+// ColourRecords of a mesh's points (smooth shading) or triangles (flat
+// shading), in the mesh's object space; the ambient light and the Surface
+// colour then make the final colours that drawing hands to the rasteriser.
+#pragma once
+
+#include <cstdint>
+
+#include "engine3d/scene.h"
+
+namespace engine3d {
+
+// Degrees to radians for spot cone angles: the exact factor, not the
+// shortened one of the rotations.
+inline constexpr double kSpotDegreesToRadians = 0.017453292519444445;
+
+// Lights below this intensity are skipped.
+inline constexpr float kLightThreshold = 0.001f;
+
+// Shading modes of a renderer.
+enum ShadingMode : uint32_t {
+  kShadingUnlitFlat = 0,  // surface colours; the lighting is not shown
+  kShadingLit = 1,        // diffuse, specular and ambient
+  kShadingUnlit = 3,      // surface colour or texture unchanged, no lighting
+};
+
+// Zeroes the ColourRecords of the loaded points (smooth) or of the loaded
+// Polygons (flat).
+void ClearColours(SceneObject& mesh, bool smooth);
+
+// Adds the light's share to the mesh's ColourRecords: every loaded point
+// (smooth) or every loaded drawable triangle (flat). The light and the
+// Scene's camera are brought into the mesh's object space once, so no normal
+// is transformed. Shading mode 0 gathers nothing (no drawing mode shows it).
+void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mode,
+               bool smooth);
+
+// Ambient light per channel (red, green, blue).
+struct Ambient {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+};
+
+// The integer part of each ambient colour byte times the ambient intensity,
+// as the point colours use it (not reduced to 8 bits).
+Ambient PointAmbient(const Scene& scene);
+
+// The same reduced to its low 8 bits, as the drawing step uses it (1.5 x 255
+// = 382 gives 126).
+Ambient DrawingAmbient(const Scene& scene);
+
+// Smooth lit shading, per loaded point and channel with the point's Surface:
+// diffuse := min(255, diffuse + ambient); final := min(255, diffuse x
+// surface colour >> 8); final := min(255, final + specular).
+void ComposePointColours(SceneObject& mesh, const Ambient& ambient);
+
+// The flat lit colour of a Polygon as 0x00RRGGBB: per channel, diffuse +
+// ambient (saturating), times the surface colour, shifted right by 8, capped,
+// plus the specular byte (saturating).
+uint32_t FinalFlatColour(const ColourRecord& colour, const Surface& surface,
+                         const Ambient& ambient);
+
+}  // namespace engine3d

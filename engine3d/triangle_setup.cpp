@@ -1,0 +1,228 @@
+#include "engine3d/triangle_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine3d/raster_target.h"
+#include "engine3d/span_fillers.h"
+
+namespace engine3d {
+
+namespace {
+
+// x and up to six components.
+constexpr int kMaxValues = 1 + kSpanMaxComponents;
+
+// Rows and columns are computed far outside any raster target only for
+// triangles that reach far off screen; holding them within this range keeps
+// every conversion to an integer defined.
+constexpr double kCoordinateLimit = 1073741824.0;  // 2^30
+
+// Rows skipped above the first drawable row are stepped through one by one
+// (as the edges would be on screen) up to this many; a longer run is jumped
+// by a multiplication so that a triangle reaching far above the screen costs
+// no more than one on it.
+constexpr int32_t kMaxSteppedRows = 65536;
+
+// Number of values per vertex, x included.
+int CountValues(uint32_t flags) {
+  if (flags == 0x1002u) return 3;
+  int n = 1;
+  if (flags & kRasterTexture) n += 2;
+  if (flags & kRasterSecondTexture) n += 2;
+  if (flags & kRasterShade) n += (flags & kRasterFill) ? 3 : 1;
+  if ((flags & kRasterPerspective) && !(flags & kRasterDepth)) n += 1;
+  if (flags & kRasterDepth) n += 1;
+  return n;
+}
+
+// The values of a vertex as one array: x, then the components.
+float& Value(TriangleVertex& vertex, int k) {
+  return k == 0 ? vertex.x : vertex.component[k - 1];
+}
+float Value(const TriangleVertex& vertex, int k) {
+  return k == 0 ? vertex.x : vertex.component[k - 1];
+}
+
+// Round to nearest, ties to even (the floating-point default), for |x| below
+// 2^51: adding and taking away 1.5 x 2^52 leaves no fraction bits, so the
+// addition itself rounds. This avoids a library call per span end.
+inline double RoundHalfEven(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
+}
+
+// round(c + 0.5) to nearest, ties to even, the way rows and columns are
+// chosen. The sum is formed in double precision, where it is exact for any
+// float c of the screen's range.
+int32_t RoundUpHalf(float c) {
+  const double sum = std::clamp(static_cast<double>(c) + 0.5, -kCoordinateLimit, kCoordinateLimit);
+  return static_cast<int32_t>(RoundHalfEven(sum));
+}
+
+// value x 65536 rounded to nearest, held within the 32-bit range (a value
+// beyond it comes only from a degenerate span); not-a-number gives 0.
+uint32_t ToFixed(float value) {
+  double fixed = static_cast<double>(value) * 65536.0;
+  if (!(fixed == fixed)) return 0;
+  fixed = RoundHalfEven(std::clamp(fixed, -2147483648.0, 2147483647.0));
+  return static_cast<uint32_t>(static_cast<int32_t>(fixed));
+}
+
+struct Edge {
+  float value[kMaxValues] = {};
+  float step[kMaxValues] = {};
+};
+
+// An edge from `start` to `end` whose values are stepped to the first row
+// centre below start, `prestep` rows down.
+Edge MakeEdge(const TriangleVertex& start, const TriangleVertex& end,
+              float prestep, int n) {
+  Edge edge;
+  const float dy = end.y - start.y;
+  for (int k = 0; k < n; ++k) {
+    edge.step[k] = (Value(end, k) - Value(start, k)) / dy;
+    edge.value[k] = Value(start, k) + edge.step[k] * prestep;
+  }
+  return edge;
+}
+
+void Advance(Edge& edge, int n) {
+  for (int k = 0; k < n; ++k) edge.value[k] += edge.step[k];
+}
+
+void AdvanceRows(Edge& edge, int n, int32_t rows) {
+  if (rows <= kMaxSteppedRows) {
+    for (int32_t r = 0; r < rows; ++r) Advance(edge, n);
+    return;
+  }
+  for (int k = 0; k < n; ++k) {
+    edge.value[k] += edge.step[k] * static_cast<float>(rows);
+  }
+}
+
+// Everything a row needs from the triangle.
+struct RowContext {
+  const RasterTarget* target;
+  const TriangleSetup* setup;
+  SpanFiller filler;
+  int n;                // values per vertex, x included
+  int depth_component;  // index of the depth value among the values, or -1
+};
+
+void DrawRow(const RowContext& context, int32_t row, const Edge& a,
+             const Edge& b) {
+  const Edge& left = a.value[0] <= b.value[0] ? a : b;
+  const Edge& right = a.value[0] <= b.value[0] ? b : a;
+  const int32_t width = context.target->width;
+
+  int32_t left_pixel = RoundUpHalf(left.value[0]);
+  int32_t right_limit = RoundUpHalf(right.value[0]);
+  float prestep = static_cast<float>(left_pixel) - left.value[0];
+  if (left_pixel >= width || right_limit <= 0) return;
+  if (left_pixel < 0) {
+    prestep += static_cast<float>(-left_pixel);
+    left_pixel = 0;
+  }
+  // The last column is never drawn.
+  if (right_limit >= width - 1) right_limit = width - 1;
+  if (left_pixel >= right_limit) return;
+
+  Span span;
+  const uint32_t offset = context.target->row_offsets[row] + static_cast<uint32_t>(left_pixel);
+  const TriangleSetup& setup = *context.setup;
+  if (setup.frame_buffer != nullptr) span.pixels = setup.frame_buffer + offset;
+  if (setup.depth_buffer != nullptr) span.depth = setup.depth_buffer + offset;
+  span.count = right_limit - left_pixel;
+
+  const float dx = right.value[0] - left.value[0];
+  for (int k = 1; k < context.n; ++k) {
+    float gradient = (right.value[k] - left.value[k]) / dx;
+    float start = left.value[k] + gradient * prestep;
+    if (k == context.depth_component) {
+      gradient *= 32000.0f;
+      start *= 32000.0f;
+    }
+    span.value[k - 1] = ToFixed(start);
+    span.step[k - 1] = ToFixed(gradient);
+  }
+  context.filler(span, setup);
+}
+
+}  // namespace
+
+void RasteriseTriangle(TriangleSetup& setup) {
+  const RasterTarget& target = CurrentRasterTarget();
+  if (target.width <= 0 || target.height <= 0) return;
+  const SpanFiller filler = SelectSpanFiller(setup.flags, setup.texture_bits_per_pixel);
+  if (filler == nullptr || !SpanFillerInputsPresent(setup)) return;
+  const int n = CountValues(setup.flags);
+
+  TriangleVertex* v = setup.vertex;
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(v[i].y) || !std::isfinite(v[i].x)) return;
+  }
+
+  // Top: the smallest y, bottom: the largest (a later vertex replaces an
+  // earlier one only when strictly beyond it); the middle is the third.
+  int top = 0;
+  int bottom = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (v[i].y < v[top].y) top = i;
+    if (v[i].y > v[bottom].y) bottom = i;
+  }
+  if (top == bottom) return;  // all three y equal
+  const int middle = 3 - top - bottom;
+
+  // Perspective and depth: with 0x10 the components between x and the last
+  // one are divided by the last (w); the last becomes its reciprocal, so the
+  // depth buffer holds 1 / D, larger for nearer points.
+  const uint32_t flags = setup.flags;
+  if (flags & (kRasterDepth | kRasterPerspective)) {
+    for (int i = 0; i < 3; ++i) {
+      float& last = Value(v[i], n - 1);
+      if (flags & kRasterPerspective) {
+        for (int k = 1; k < n - 1; ++k) Value(v[i], k) /= last;
+      }
+      last = 1.0f / last;
+    }
+  }
+
+  const int32_t top_row = RoundUpHalf(v[top].y);
+  const int32_t middle_row = RoundUpHalf(v[middle].y);
+  const int32_t bottom_row = RoundUpHalf(v[bottom].y);
+  if (top_row == bottom_row) return;
+
+  const float top_prestep = static_cast<float>(top_row) - v[top].y;
+  Edge long_edge = MakeEdge(v[top], v[bottom], top_prestep, n);
+  Edge short_edge;
+  if (middle_row != top_row) short_edge = MakeEdge(v[top], v[middle], top_prestep, n);
+
+  RowContext context{&target, &setup, filler, n, (flags & kRasterDepth) ? n - 1 : -1};
+  const int32_t first_drawn = target.first_clip_row + 1;
+  const int32_t end_row = std::min(bottom_row, target.last_clip_row);
+  int32_t row = top_row;
+  while (row < end_row) {
+    if (row == middle_row) {
+      const float middle_prestep = static_cast<float>(middle_row) - v[middle].y;
+      short_edge = MakeEdge(v[middle], v[bottom], middle_prestep, n);
+    }
+    if (row < first_drawn) {
+      // Step through the rows above the clip row, stopping at the middle
+      // row where the second short edge begins.
+      int32_t next = std::min(first_drawn, end_row);
+      if (row < middle_row) next = std::min(next, middle_row);
+      AdvanceRows(long_edge, n, next - row);
+      AdvanceRows(short_edge, n, next - row);
+      row = next;
+      continue;
+    }
+    DrawRow(context, row, long_edge, short_edge);
+    Advance(long_edge, n);
+    Advance(short_edge, n);
+    ++row;
+  }
+}
+
+}  // namespace engine3d

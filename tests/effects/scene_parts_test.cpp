@@ -1,0 +1,80 @@
+// The scene parts' clock and the frame loops of the parts that end after the
+// frame in which their code arrives (ScenePart and MorphPart).
+#include <gtest/gtest.h>
+
+#include "display/display.h"
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
+#include "effects/morph.h"
+#include "effects/scene_parts.h"
+#include "effects/scene_set_up.h"
+#include "engine3d/scene.h"
+#include "music/sync.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "tests/support/timed_sync.h"
+
+namespace effects {
+namespace {
+
+TEST(SceneFrame, ElapsedSecondsTimesFramesPerSecond) {
+  engine3d::Scene scene;
+  engine3d::CreateScene(scene, 1, nullptr);
+  EXPECT_FLOAT_EQ(scene.frames_per_second, 0.0f);
+  EXPECT_FLOAT_EQ(SceneFrameAt(scene, 700.0f), 0.0f);  // no FramesPerSecond: frame 0
+  scene.frames_per_second = 30.0f;
+  EXPECT_NEAR(SceneFrameAt(scene, 70.0f), 30.0f, 1e-4f);  // 1 s
+  EXPECT_NEAR(SceneFrameAt(scene, 175.0f), 75.0f, 1e-4f);
+}
+
+class CodeFrameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::headless::SetEscapeHeld(false);
+    display::AllocateFrameBuffer();
+    display::DisplayOpen(400, 300, 32, 32);
+    start_ = platform::TimeMs();
+    music::SetSyncSource(&sync_);
+  }
+  void TearDown() override {
+    music::SetSyncSource(nullptr);
+    platform::headless::SetEscapeHeld(false);
+    display::DisplayClose();
+  }
+  uint32_t start_ = 0;
+  test_support::TimedSync sync_;
+};
+
+// The code is polled before the frame is drawn: the frame at 500 ms (the
+// 31st at 60 a second) sees it, is still presented, and ends the part. A
+// code heard before the part began is drained.
+TEST_F(CodeFrameRun, ScenePartPresentsTheFrameOfItsCode) {
+  engine3d::Scene scene;
+  engine3d::CreateScene(scene, 1, nullptr);
+  auto renderer = MakeFrameRenderer(scene, engine3d::kDepthTested, 1);
+  sync_.heard_at = {{6, start_}, {6, start_ + 500}};
+  const uint32_t before = display::FramesPresented();
+  EXPECT_EQ(ScenePart(6, scene, *renderer), 0);
+  EXPECT_EQ(display::FramesPresented() - before, 31u);
+  EXPECT_TRUE(sync_.heard_at.empty());
+}
+
+TEST_F(CodeFrameRun, MorphPartPresentsTheFrameOfItsCode) {
+  sync_.heard_at = {{12, start_}, {12, start_ + 500}};
+  const uint32_t before = display::FramesPresented();
+  EXPECT_EQ(MorphPart(12), 0);
+  EXPECT_EQ(display::FramesPresented() - before, 31u);
+  EXPECT_TRUE(sync_.heard_at.empty());
+}
+
+TEST_F(CodeFrameRun, EscapeEndsTheScenePart) {
+  engine3d::Scene scene;
+  engine3d::CreateScene(scene, 1, nullptr);
+  auto renderer = MakeFrameRenderer(scene, engine3d::kDepthTested, 1);
+  platform::headless::SetEscapeHeld(true);
+  EXPECT_NE(ScenePart(6, scene, *renderer), 0);
+}
+
+}  // namespace
+}  // namespace effects
