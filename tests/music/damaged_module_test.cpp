@@ -1,12 +1,15 @@
 // Damaged modules: bytes changed at random are either refused by the loader
-// or load into a song that plays without reading out of bounds (this test is
-// most telling in a sanitizer build).
+// or load into a song that plays, ticked and mixed by the device, without
+// reading out of bounds or overflowing (this test is most telling in a
+// sanitizer build), with every voice inside its volume and panning range.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "audio/mixer.h"
+#include "audio/sound_device.h"
 #include "music/xm_player.h"
 #include "tests/music/xm_builder.h"
 
@@ -37,16 +40,27 @@ TEST(DamagedModules, AreRefusedOrPlaySafely) {
     for (int round = 0; round < 60; ++round) {
       const auto bytes = Damage(original, random, 1 + round % 8, 4096);
       XmPlayer player;
-      std::vector<audio::Voice> voices(32);
-      for (int i = 0; i < 32; ++i) player.channel_voices[i] = &voices[i];
       if (!player.Load(bytes.data(), int32_t(bytes.size()))) {
         EXPECT_FALSE(player.LoadError().empty());
         ++refused;
         continue;
       }
       ++loaded;
-      player.Restart();
-      for (int tick = 0; tick < 400; ++tick) player.Tick();
+      audio::MmxMixer mixer;
+      audio::WaveOutDevice device(60, 33000, 6, &mixer);
+      player.SetMasterVolume(32);  // the widest volume range
+      ASSERT_EQ(device.Attach(&player), 1);
+      audio::PcmBuffer buffer(44100, 5500, 16, 1, 0);
+      for (int refill = 0; refill < 30; ++refill) {
+        device.Refill(&buffer, 5500);
+        for (int i = 0; i < player.channel_count; ++i) {
+          const audio::Voice& voice = *player.channel_voices[i];
+          ASSERT_GE(voice.volume, 0);
+          ASSERT_LE(voice.volume, 256);
+          ASSERT_GE(voice.panning, 0);
+          ASSERT_LE(voice.panning, 256);
+        }
+      }
       for (int i = 0; i < player.channel_count; ++i) {
         EXPECT_GE(player.channel(i).volume, 0);
         EXPECT_LE(player.channel(i).volume, 64);

@@ -100,6 +100,7 @@ TEST(XmLoader, HeaderValues) {
       {"speed 0 means 6", 0, 125, 6, 125},
       {"fields keep their low byte", 0x103, 0x17D, 3, 125},
       {"BPM 32", 31, 32, 31, 32},
+      {"BPM 3, the slowest a tick fits the mix", 6, 3, 6, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,6 +273,8 @@ TEST(XmLoader, RefusesAbsurdValues) {
       {"no channels", [](XmBuilder& b) { b.channels = 0; }, "channel count"},
       {"33 channels", [](XmBuilder& b) { b.channels = 33; }, "channel count"},
       {"BPM 0", [](XmBuilder& b) { b.bpm = 0; }, "BPM"},
+      {"BPM 1", [](XmBuilder& b) { b.bpm = 1; }, "BPM 1 is too slow"},
+      {"BPM 2", [](XmBuilder& b) { b.bpm = 0x102; }, "BPM 2 is too slow"},
       {"song length 0", [](XmBuilder& b) { b.length = 0; }, "song length"},
       {"song length 257", [](XmBuilder& b) { b.length = 257; }, "song length"},
       {"module header of 19 bytes", [](XmBuilder& b) { b.header_size = 19; }, "header size"},
@@ -313,6 +316,25 @@ TEST(XmLoader, RefusesAbsurdValues) {
     EXPECT_FALSE(Load(b.Build(), song, &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// Envelope values above 64 are limited to 64 as they are loaded, in both
+// envelopes, enabled or not.
+TEST(XmLoader, EnvelopeValuesAreLimitedTo64) {
+  XmBuilder b = OneSampleModule(test::ConstantSample());
+  b.instruments[0].volume_envelope = {{{0, 65}, {4, 64}, {8, 0xFFFF}, {9, 7}}, 1};
+  b.instruments[0].panning_envelope = {{{0, 1000}, {3, 32}}, 0};
+  Song song;
+  ASSERT_TRUE(Load(b.Build(), song));
+  const Envelope& volume = song.instruments[0].volume_envelope;
+  const Envelope& panning = song.instruments[0].panning_envelope;
+  EXPECT_EQ(volume.points[0].y, 64);
+  EXPECT_EQ(volume.points[1].y, 64);
+  EXPECT_EQ(volume.points[2].y, 64);
+  EXPECT_EQ(volume.points[3].y, 7);
+  EXPECT_EQ(volume.points[2].x, 8);
+  EXPECT_EQ(panning.points[0].y, 64);
+  EXPECT_EQ(panning.points[1].y, 32);
 }
 
 TEST(XmLoader, RestartPastTheSongStartsAgain) {

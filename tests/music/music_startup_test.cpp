@@ -72,7 +72,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
   display::AllocateFrameBuffer();
   ASSERT_TRUE(StartMusicPlayback());
   EXPECT_EQ(g_music_player->master_volume, 10);
-  EXPECT_NE(g_music_player->device, nullptr);
+  EXPECT_NE(g_music_player->device.load(), nullptr);
 
   const uint32_t start = platform::TimeMs();
   EXPECT_EQ(EndPart(), 0);

@@ -99,6 +99,7 @@ TEST(XmTool, RefusalsAndUsage) {
       {"bogus " + Song("zb-tnt.xm"), 2, "unknown command"},
       {"render " + Song("zb-tnt.xm"), 2, "usage"},
       {"ticks " + Song("zb-tnt.xm") + " --ticks", 2, "needs a number"},
+      {"render " + Song("key_off.xm") + " /dev/null --seconds 48800", 2, "at most 21600 seconds"},
       {"--help", 0, "usage"},
   };
   for (const Case& c : cases) {
