@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"

@@ -20,6 +20,7 @@ using resources::ByteReader;
 // The device mixes a tick in one piece into its one-second ring, beside a
 // buffer of output: below 3 BPM a tick (110250 frames at 1) does not fit.
 constexpr int kMinBpm = 3;
+// The volume and panning formulas are made for envelope values 0..64.
 constexpr uint16_t kMaxEnvelopeValue = 64;
 
 std::string Range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }

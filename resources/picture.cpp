@@ -194,18 +194,29 @@ bool DecodePicture(Picture& picture, std::span<const uint8_t> file, std::string*
 
 bool LoadPicture(Picture& picture, std::string_view name, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) return Fail(error, "cannot open");
+  if (!ReadWholeFile(name, bytes)) return Fail(error, OpenFailure(name));
   return DecodePicture(picture, bytes, error);
+}
+
+bool LoadDrawnPicture(Picture& picture, std::string_view name, std::string* error) {
+  if (!LoadPicture(picture, name, error)) return false;
+  ConvertPicture(picture, 32);
+  if (picture.bits_per_pixel != 32)
+    return Fail(error, std::to_string(picture.bits_per_pixel) +
+                           "-bit pixels are not read, so the picture cannot be shown");
+  return true;
 }
 
 bool LoadSetUpPicture(Picture& picture, std::string_view name, int32_t bits, int32_t width,
                       int32_t height) {
   std::string error;
-  if (!LoadPicture(picture, name, &error)) {
-    std::fprintf(stderr, "kavlan: %.*s: %s\n", int(name.size()), name.data(), error.c_str());
+  const bool loaded = bits == 32 ? LoadDrawnPicture(picture, name, &error)
+                                 : LoadPicture(picture, name, &error) && ConvertPicture(picture, bits);
+  if (!loaded) {
+    std::fprintf(stderr, "kavlan: %.*s: %s; the picture is left out\n", int(name.size()),
+                 name.data(), error.c_str());
     return false;
   }
-  ConvertPicture(picture, bits);
   if (width > 0 && height > 0) ResizePicture(picture, width, height);
   return true;
 }

@@ -48,6 +48,7 @@ bool CreateMusicAudio(const char* song_name) {
 
   resources::FileReader file;
   if (!file.Open(song_name)) {
+    std::fprintf(stderr, "kavlan: %s: %s\n", song_name, resources::OpenFailure(song_name).c_str());
     platform::ShowMessage("Song load error! (1)", "Bad You!");
     return false;
   }

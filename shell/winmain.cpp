@@ -1,6 +1,7 @@
 #include "shell/winmain.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "display/display.h"
@@ -36,12 +37,22 @@ void PrintPartCosts(const std::vector<PartCost>& costs) {
   }
 }
 
+// With neither the pack nor the folder the disk names start with, no file
+// can load; say so once, before the first file is missed.
+void SayWhenThereIsNoData() {
+  std::error_code error;
+  if (std::filesystem::is_directory("data", error)) return;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  std::fprintf(stderr, "kavlan: no data: neither %s nor a data folder is in %s\n",
+               resources::kPackFileName, error ? "the current folder" : here.c_str());
+}
+
 }  // namespace
 
 int WinMain(const LaunchOptions& launch) {
   // "ruvkorg.dat" from the current folder, decoded into memory; without it
   // every file is read from disk.
-  resources::OpenPack(resources::kPackFileName);
+  if (resources::OpenPack(resources::kPackFileName) != 0) SayWhenThereIsNoData();
 
   g_setup.result = kDialogOpen;
   if (launch.show_dialog) {

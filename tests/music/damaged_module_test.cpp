@@ -76,5 +76,36 @@ TEST(DamagedModules, AreRefusedOrPlaySafely) {
   EXPECT_GT(refused, 0);
 }
 
+// What the XM fuzzer found: envelope values far above 64 (here the largest a
+// file holds) made the mixer's panning gain and target products overflow. The
+// song plays, and every voice stays inside its ranges.
+TEST(DamagedModules, EnvelopeValuesFarAbove64MixWithinRange) {
+  test::XmBuilder b;
+  b.instruments.push_back(test::SimpleInstrument());
+  b.instruments[0].map_all = 0;
+  b.instruments[0].volume_envelope = {{{0, 0xFFFF}, {50, 0x8000}}, 1};
+  b.instruments[0].panning_envelope = {{{0, 0xFFFF}, {20, 0}, {40, 0xFFFF}}, 1};
+  // Two notes: one panned hard left by the volume column, one at full volume.
+  b.patterns = {{test::Row{test::Cell{49, 1, 0xC0, 0, 0}, test::Cell{49, 1, 0x50, 0, 0}}}};
+  const std::vector<uint8_t> bytes = b.Build();
+  XmPlayer player;
+  ASSERT_TRUE(player.Load(bytes.data(), int32_t(bytes.size()))) << player.LoadError();
+  audio::MmxMixer mixer;
+  audio::WaveOutDevice device(60, 33000, 6, &mixer);
+  player.SetMasterVolume(32);
+  ASSERT_EQ(device.Attach(&player), 1);
+  audio::PcmBuffer buffer(44100, 5500, 16, 1, 0);
+  for (int refill = 0; refill < 16; ++refill) {
+    device.Refill(&buffer, 5500);
+    for (int i = 0; i < player.channel_count; ++i) {
+      const audio::Voice& voice = *player.channel_voices[i];
+      ASSERT_GE(voice.volume, 0);
+      ASSERT_LE(voice.volume, 256);
+      ASSERT_GE(voice.panning, 0);
+      ASSERT_LE(voice.panning, 256);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace music
