@@ -106,14 +106,18 @@ int main(int argc, char** argv) {
                          !options.wav_path.empty());
   if (long_run) platform::BeginProgress();
   int status = shell::WinMain(launch);
-  platform::EndProgress();
   if (platform::VideoExportActive()) {
     std::string error;
-    if (!platform::FinishVideoExport(&error)) {
+    const bool finished = platform::FinishVideoExport(&error);
+    // After the video is finished, so the summary counts the wait for the
+    // encoder, and before the error, so that it gets a line of its own.
+    platform::EndProgress();
+    if (!finished) {
       std::fprintf(stderr, "kavlan: %s\n", error.c_str());
       if (status == 0) status = 1;
     }
   }
+  platform::EndProgress();
   shell::LogExit(status);
   shell::CloseEventLog();
   return status;
