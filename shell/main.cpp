@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
   launch.display_mode_choice = options.display_mode_choice != 0 ? options.display_mode_choice : 32;
   launch.bit_depth = options.bit_depth;
   launch.timedemo = options.timedemo;
-  launch.timedemo_frames = uint32_t(options.timedemo_frames);
+  launch.timedemo_frames = options.timedemo_frames != 0 ? uint32_t(options.timedemo_frames) : 500;
+  launch.timedemo_json = options.timedemo_json;
 
   // A headless run that writes something long gets a progress report.
   const bool long_run = options.headless && !options.timedemo &&

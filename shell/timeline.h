@@ -34,6 +34,7 @@ struct PartCost {
   const char* name;
   uint32_t frames;
   double seconds;  // wall-clock time the part took, drawing and presenting
+  std::vector<double> frame_us;  // each frame's drawing, while frame timing is on
 };
 
 // Runs the parts in order, each between a part_begin and a part_end event of

@@ -1,32 +1,38 @@
 #include "shell/winmain.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "display/display.h"
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
 #include "platform/platform.h"
+#include "music/sync.h"
+#include "music/xm_player.h"
 #include "platform/video.h"
+#include "shell/music_startup.h"
 #include "shell/setup_dialog.h"
 #include "shell/subsystem_hooks.h"
+#include "shell/timedemo.h"
 #include "shell/timeline.h"
 
 namespace shell {
 namespace {
 
-void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
-  for (const PartCost& cost : costs) {
-    const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
-                per_frame > 0.0 ? 1.0 / per_frame : 0.0);
-  }
+void PrintTimedemo(const std::vector<PartCost>& costs, double startup_ms, bool json) {
+  TimedemoReport report;
+  report.startup_ms = startup_ms;
+  for (const PartCost& cost : costs) report.parts.push_back({cost.name, cost.frame_us});
+  report.frame_copy_us = MeasureFrameCopyUs();
+  std::fputs((json ? FormatTimedemoJson(report) : FormatTimedemoTable(report)).c_str(), stdout);
 }
 
 }  // namespace
 
 int WinMain(const LaunchOptions& launch) {
+  const auto started = std::chrono::steady_clock::now();
   OpenDataPack();
 
   g_dialog_result = 0;
@@ -45,14 +51,30 @@ int WinMain(const LaunchOptions& launch) {
   if (!StartUp()) return 1;
 
   RunSetUps(SetUps());
+  const double startup_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   platform::Sleep(1000);
-  if (!StartMusic()) return 1;
+  // The timedemo plays no sound: the song's cue sheet, ticked but not mixed,
+  // answers the parts' sync codes on the clock, from where the music would
+  // have started.
+  std::unique_ptr<CueSheetSync> cue_sheet;
+  if (launch.timedemo) {
+    cue_sheet = std::make_unique<CueSheetSync>(SongCueSheet(*g_music_player), platform::TimeMs());
+    music::SetSyncSource(cue_sheet.get());
+    display::SetFrameTiming(true);
+  } else if (!StartMusic()) {
+    return 1;
+  }
 
   std::vector<PartCost> costs;
   display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
+  if (launch.timedemo) {
+    display::SetFrameTiming(false);
+    music::SetSyncSource(nullptr);
+  }
   ShutDown();
-  if (launch.timedemo) PrintPartCosts(costs);
+  if (launch.timedemo) PrintTimedemo(costs, startup_ms, launch.timedemo_json);
   return 0;
 }
 
