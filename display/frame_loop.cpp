@@ -1,5 +1,7 @@
 #include "display/frame_loop.h"
 
+#include <chrono>
+
 #include "display/display.h"
 #include "display/frame_buffer.h"
 #include "platform/platform.h"
@@ -10,6 +12,9 @@ uint32_t g_frames_presented = 0;
 uint32_t g_frame_budget = 0;
 uint32_t g_part_first_frame = 0;
 bool g_budget_tapped = false;  // the held answer of the tap was given
+bool g_frame_timing = false;
+std::chrono::steady_clock::time_point g_drawing_since;
+std::vector<double> g_frame_times_us;
 }  // namespace
 
 PartClock::PartClock() : start_ms_(platform::TimeMs()) {}
@@ -31,7 +36,16 @@ void SetPartFrameBudget(uint32_t frames) { g_frame_budget = frames; }
 void BeginPartFrames() {
   g_part_first_frame = g_frames_presented;
   g_budget_tapped = false;
+  g_frame_times_us.clear();
+  g_drawing_since = std::chrono::steady_clock::now();
 }
+
+void SetFrameTiming(bool on) {
+  g_frame_timing = on;
+  g_drawing_since = std::chrono::steady_clock::now();
+}
+
+const std::vector<double>& PartFrameTimesUs() { return g_frame_times_us; }
 
 int32_t ClampLevel(float value) {
   // Clamp in float first: the conversion of a value outside int32 is
@@ -46,8 +60,14 @@ int32_t FlashLevel(float t, int32_t flash_time, float rate) {
 }
 
 void PresentFrame() {
+  using Clock = std::chrono::steady_clock;
+  if (g_frame_timing) {
+    g_frame_times_us.push_back(
+        std::chrono::duration<double, std::micro>(Clock::now() - g_drawing_since).count());
+  }
   ++g_frames_presented;
   Present(FramePicture().pixels, 32);
+  if (g_frame_timing) g_drawing_since = Clock::now();
 }
 
 uint32_t FramesPresented() { return g_frames_presented; }

@@ -66,4 +66,11 @@ std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake);
 // file cannot be created.
 bool RecordWaveOutput(const char* path);
 
+// How many times, since the program started, a sound output ran dry while
+// playing: it needed the next buffer and none had been written, because the
+// owner could not refill one in time. Each dry spell counts once; what the
+// output plays before its first buffer and after a reset does not count.
+// Always 0 headless, where buffers are refilled on the virtual clock.
+uint32_t WaveOutUnderruns();
+
 }  // namespace platform

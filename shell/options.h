@@ -32,7 +32,8 @@ struct Options {
   uint32_t until_ms = 0;  // clock time to stop at; 0: no limit
 
   bool timedemo = false;
-  int32_t timedemo_frames = 0;
+  int32_t timedemo_frames = 0;  // 0: not given (the timedemo draws 500)
+  bool timedemo_json = false;
 };
 
 // Parses argv[1..]; on failure returns false with a one-line reason.

@@ -78,7 +78,9 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
     const std::chrono::duration<double> took = Clock::now() - start;
     const uint32_t frames = display::FramesPresented() - frames_before;
     LogPartEnd(part.name, frames);
-    if (costs != nullptr) costs->push_back({part.name, frames, took.count()});
+    if (costs != nullptr) {
+      costs->push_back({part.name, frames, took.count(), display::PartFrameTimesUs()});
+    }
     if (result != 0) return result;
   }
   return 0;

@@ -36,6 +36,7 @@ struct PartCost {
   const char* name;
   uint32_t frames;  // 0 for a set-up
   double seconds;   // wall-clock time it took (for a part: drawing and presenting)
+  std::vector<double> frame_us;  // each frame's drawing, while frame timing is on
 };
 
 // Runs each set-up in order; the time each took is kept in `costs` when

@@ -1,7 +1,9 @@
 #include "shell/winmain.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "display/display.h"
@@ -9,10 +11,13 @@
 #include "display/frame_loop.h"
 #include "display/mode_search.h"
 #include "platform/platform.h"
+#include "music/sync.h"
+#include "music/xm_player.h"
 #include "platform/video.h"
 #include "resources/data_pack.h"
 #include "shell/music_startup.h"
 #include "shell/setup_dialog.h"
+#include "shell/timedemo.h"
 #include "shell/timeline.h"
 
 namespace shell {
@@ -28,13 +33,15 @@ void PrintSetUpCosts(const std::vector<PartCost>& costs) {
   std::printf("%-20s %10.3f\n\n", "all set-ups", total * 1000.0);
 }
 
-void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-16s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
-  for (const PartCost& cost : costs) {
-    const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-16s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
-                per_frame > 0.0 ? 1.0 / per_frame : 0.0);
-  }
+// The table (after the time of each set-up) or one JSON object.
+void PrintTimedemo(const std::vector<PartCost>& set_up_costs, const std::vector<PartCost>& costs,
+                   double startup_ms, bool json) {
+  TimedemoReport report;
+  report.startup_ms = startup_ms;
+  for (const PartCost& cost : costs) report.parts.push_back({cost.name, cost.frame_us});
+  report.frame_copy_us = MeasureFrameCopyUs();
+  if (!json) PrintSetUpCosts(set_up_costs);
+  std::fputs((json ? FormatTimedemoJson(report) : FormatTimedemoTable(report)).c_str(), stdout);
 }
 
 // With neither the pack nor the folder the disk names start with, no file
@@ -50,6 +57,7 @@ void SayWhenThereIsNoData() {
 }  // namespace
 
 int WinMain(const LaunchOptions& launch) {
+  const auto started = std::chrono::steady_clock::now();
   // "ruvkorg.dat" from the current folder, decoded into memory; without it
   // every file is read from disk.
   if (resources::OpenPack(resources::kPackFileName) != 0) SayWhenThereIsNoData();
@@ -71,17 +79,30 @@ int WinMain(const LaunchOptions& launch) {
 
   std::vector<PartCost> set_up_costs;
   RunSetUps(SetUps(), &set_up_costs);
+  const double startup_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   platform::Sleep(1000);
-  if (!StartMusicPlayback()) return 1;
+  // The timedemo plays no sound: the song's cue sheet, ticked but not mixed,
+  // answers the parts' sync codes on the clock, from where the music would
+  // have started.
+  std::unique_ptr<CueSheetSync> cue_sheet;
+  if (launch.timedemo) {
+    cue_sheet = std::make_unique<CueSheetSync>(SongCueSheet(*g_music_player), platform::TimeMs());
+    music::SetSyncSource(cue_sheet.get());
+    display::SetFrameTiming(true);
+  } else if (!StartMusicPlayback()) {
+    return 1;
+  }
 
   std::vector<PartCost> costs;
   display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
-  ShutDown();
   if (launch.timedemo) {
-    PrintSetUpCosts(set_up_costs);
-    PrintPartCosts(costs);
+    display::SetFrameTiming(false);
+    music::SetSyncSource(nullptr);
   }
+  ShutDown();
+  if (launch.timedemo) PrintTimedemo(set_up_costs, costs, startup_ms, launch.timedemo_json);
   return 0;
 }
 

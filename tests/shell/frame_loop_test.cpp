@@ -129,21 +129,33 @@ TEST_F(FrameLoopTest, DrainedCodesCannotEndAPartAtOnce) {
 }
 
 // The timedemo's frame budget taps Escape: the part ends after its frames and
-// the timeline goes on.
+// the timeline goes on. With frame timing on, each part keeps one drawing
+// time per presented frame.
 TEST_F(FrameLoopTest, FrameBudgetEndsEachPartAndTheTimelineGoesOn) {
   display::SetPartFrameBudget(3);
+  display::SetFrameTiming(true);
   const shell::TimelineEntry timeline[] = {
       {"FirstPart", LoopUntilEscape}, {"SecondPart", LoopUntilEscape}, {"ThirdPart", ThirdPart}};
   g_third_part_runs = 0;
   std::vector<shell::PartCost> costs;
   EXPECT_EQ(shell::RunTimeline(timeline, &costs), 0);
-  display::SetPartFrameBudget(0);
+  display::SetFrameTiming(false);
   EXPECT_EQ(g_third_part_runs, 1);
   ASSERT_EQ(costs.size(), 3u);
   EXPECT_EQ(costs[0].frames, 3u);
   EXPECT_EQ(costs[1].frames, 3u);
   EXPECT_EQ(costs[2].frames, 0u);
   EXPECT_STREQ(costs[1].name, "SecondPart");
+  EXPECT_EQ(costs[0].frame_us.size(), 3u);
+  EXPECT_EQ(costs[1].frame_us.size(), 3u);
+  EXPECT_TRUE(costs[2].frame_us.empty());
+  // Off, nothing is kept.
+  costs.clear();
+  EXPECT_EQ(shell::RunTimeline({timeline, 1}, &costs), 0);
+  display::SetPartFrameBudget(0);
+  ASSERT_EQ(costs.size(), 1u);
+  EXPECT_EQ(costs[0].frames, 3u);
+  EXPECT_TRUE(costs[0].frame_us.empty());
 }
 
 // With no parts, the run goes straight from the set-ups to the shutdown.
