@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/lighting.h"
 #include "engine3d/scene.h"
 #include "engine3d/sort_records.h"
 

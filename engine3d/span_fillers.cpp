@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "engine3d/span_fillers_sse2.h"
+
 namespace engine3d {
+
+bool raster_vector_kernels = true;
 
 namespace {
 
@@ -51,6 +55,7 @@ void FillFlat(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillFlatAdditive(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillFlatAdditiveVector(span, setup.colour)) return;
   for (int32_t i = 0; i < span.count; ++i) {
     span.pixels[i] = AddSaturated(span.pixels[i], setup.colour);
   }
@@ -178,18 +183,22 @@ void FillTextureDepthUntested(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillTextureAdditive(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTextureVector(span, Texels(setup), true, false, 0, 0, DepthRule::kNone)) return;
   ForEachTexel(span, Texels(setup), [&](int32_t i, uint32_t texel) {
     span.pixels[i] = AddSaturated(span.pixels[i], texel);
   });
 }
 
 void FillTextureAdditiveDepth(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTextureVector(span, Texels(setup), true, false, 0, 0, DepthRule::kTestStore)) return;
   ForEachTexelDepth<true>(span, Texels(setup), 2, kGreater, [&](int32_t i, uint32_t texel) {
     span.pixels[i] = AddSaturated(span.pixels[i], texel);
   });
 }
 
 void FillTextureSecondColour(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTextureVector(span, Texels(setup), false, false, 0, setup.second_colour,
+                                                  DepthRule::kNone)) return;
   const uint32_t second = setup.second_colour;
   ForEachTexel(span, Texels(setup), [&](int32_t i, uint32_t texel) {
     span.pixels[i] = AddSaturated(texel, second);
@@ -211,6 +220,8 @@ void FillTextureIntensity(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillTextureTimesColour(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTextureVector(span, Texels(setup), false, true, setup.colour,
+                                                  setup.second_colour, DepthRule::kNone)) return;
   const uint32_t colour = setup.colour, second = setup.second_colour;
   ForEachTexel(span, Texels(setup), [&](int32_t i, uint32_t texel) {
     span.pixels[i] = AddSaturated(MultiplyBytes(texel, colour), second);
@@ -218,6 +229,8 @@ void FillTextureTimesColour(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillTextureTimesColourDepth(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTextureVector(span, Texels(setup), false, true, setup.colour,
+                                                  setup.second_colour, DepthRule::kTestStore)) return;
   const uint32_t colour = setup.colour, second = setup.second_colour;
   ForEachTexelDepth<true>(span, Texels(setup), 2, kGreater, [&](int32_t i, uint32_t texel) {
     span.pixels[i] = AddSaturated(MultiplyBytes(texel, colour), second);
@@ -225,6 +238,8 @@ void FillTextureTimesColourDepth(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillTextureTimesColourDepthUntested(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTextureVector(span, Texels(setup), false, true, setup.colour,
+                                                  setup.second_colour, DepthRule::kStoreAlways)) return;
   const uint32_t colour = setup.colour, second = setup.second_colour;
   ForEachTexelDepth<true>(span, Texels(setup), 2, kAlways, [&](int32_t i, uint32_t texel) {
     span.pixels[i] = AddSaturated(MultiplyBytes(texel, colour), second);
@@ -232,6 +247,7 @@ void FillTextureTimesColourDepthUntested(const Span& span, const TriangleSetup& 
 }
 
 void FillTwoTextures(const Span& span, const TriangleSetup& setup) {
+  if (raster_vector_kernels && FillTwoTexturesVector(span, Texels(setup), setup.second_texture)) return;
   const uint32_t* first = Texels(setup);
   const uint32_t* second = setup.second_texture;
   uint32_t u = span.value[0], v = span.value[1], s = span.value[2], t = span.value[3];

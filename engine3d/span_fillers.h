@@ -26,6 +26,11 @@ struct Span {
 
 using SpanFiller = void (*)(const Span& span, const TriangleSetup& setup);
 
+// True: the additive, two-texture and texture-times-colour fillers run their
+// SSE2 kernels (four pixels a step) where the build has them; false: the
+// plain loops, which define the arithmetic (tests hold the two equal).
+extern bool raster_vector_kernels;
+
 // The filler for a flags value and texture depth, or null when none matches.
 SpanFiller SelectSpanFiller(uint32_t flags, uint32_t texture_bits_per_pixel);
 
@@ -44,12 +49,11 @@ inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
 
 // Per byte: (a byte x b byte) >> 8.
 inline uint32_t MultiplyBytes(uint32_t a, uint32_t b) {
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t product = ((a >> shift) & 0xFFu) * ((b >> shift) & 0xFFu);
-    result |= (product >> 8) << shift;
-  }
-  return result;
+  const uint32_t b0 = (a & 0xFFu) * (b & 0xFFu) >> 8;
+  const uint32_t b1 = ((a >> 8) & 0xFFu) * ((b >> 8) & 0xFFu) >> 8;
+  const uint32_t b2 = ((a >> 16) & 0xFFu) * ((b >> 16) & 0xFFu) >> 8;
+  const uint32_t b3 = (a >> 24) * (b >> 24) >> 8;
+  return b0 | b1 << 8 | b2 << 16 | b3 << 24;
 }
 
 }  // namespace engine3d

@@ -45,21 +45,28 @@ float Value(const TriangleVertex& vertex, int k) {
   return k == 0 ? vertex.x : vertex.component[k - 1];
 }
 
+// Round to nearest, ties to even (the floating-point default), for |x| below
+// 2^51: adding and taking away 1.5 x 2^52 leaves no fraction bits, so the
+// addition itself rounds. This avoids a library call per span end.
+inline double RoundHalfEven(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
+}
+
 // round(c + 0.5) to nearest, ties to even, the way rows and columns are
 // chosen. The sum is formed in double precision, where it is exact for any
 // float c of the screen's range.
 int32_t RoundUpHalf(float c) {
-  double r = std::nearbyint(static_cast<double>(c) + 0.5);
-  r = std::clamp(r, -kCoordinateLimit, kCoordinateLimit);
-  return static_cast<int32_t>(r);
+  const double sum = std::clamp(static_cast<double>(c) + 0.5, -kCoordinateLimit, kCoordinateLimit);
+  return static_cast<int32_t>(RoundHalfEven(sum));
 }
 
 // value x 65536 rounded to nearest, held within the 32-bit range (a value
 // beyond it comes only from a degenerate span); not-a-number gives 0.
 uint32_t ToFixed(float value) {
-  double fixed = std::nearbyint(static_cast<double>(value) * 65536.0);
+  double fixed = static_cast<double>(value) * 65536.0;
   if (!(fixed == fixed)) return 0;
-  fixed = std::clamp(fixed, -2147483648.0, 2147483647.0);
+  fixed = RoundHalfEven(std::clamp(fixed, -2147483648.0, 2147483647.0));
   return static_cast<uint32_t>(static_cast<int32_t>(fixed));
 }
 

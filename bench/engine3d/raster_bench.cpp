@@ -17,6 +17,7 @@
 #include "engine3d/aa_line.h"
 #include "engine3d/flare_blit.h"
 #include "engine3d/raster_target.h"
+#include "engine3d/span_fillers.h"
 #include "engine3d/triangle_setup.h"
 
 namespace {
@@ -148,6 +149,7 @@ void BM_Filler(benchmark::State& state) {
   const uint32_t flags = uint32_t(state.range(0));
   const uint32_t bits = uint32_t(state.range(1));
   const bool small = state.range(2) != 0;
+  engine3d::raster_vector_kernels = state.range(3) != 0;
   Buffers buffers;
   TriangleSetup base;
   base.flags = flags;
@@ -180,11 +182,14 @@ void BM_Filler(benchmark::State& state) {
       [&] {
         for (TriangleSetup& setup : frame_list) engine3d::RasteriseTriangle(setup);
       });
+  engine3d::raster_vector_kernels = true;
 }
 
-// flags, texture bits, small triangles.
+// flags, texture bits, small triangles, vector kernels (the fillers that
+// have them run with and without).
 void FillerArguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"flags", "bits", "small"});
+  b->ArgNames({"flags", "bits", "small", "vector"});
+  const int64_t with_kernels[] = {0x102, 0x101, 0x109, 0x81, 0x21, 0x41, 0x49, 0x349};
   const int64_t fillers[][2] = {
       {0x2, 32},   {0x102, 32}, {0xA, 32},   {0x10A, 32}, {0x30A, 32}, {0x6, 32},
       {0x106, 32}, {0xE, 32},   {0x1, 32},   {0x1, 8},    {0x5, 8},    {0x9, 32},
@@ -193,7 +198,12 @@ void FillerArguments(benchmark::internal::Benchmark* b) {
       {0x1002, 32},
   };
   for (const auto& f : fillers) {
-    for (int small = 0; small < 2; ++small) b->Args({f[0], f[1], small});
+    const bool has_kernel =
+        std::find(std::begin(with_kernels), std::end(with_kernels), f[0]) != std::end(with_kernels);
+    for (int small = 0; small < 2; ++small) {
+      if (has_kernel) b->Args({f[0], f[1], small, 0});
+      b->Args({f[0], f[1], small, 1});
+    }
   }
 }
 BENCHMARK(BM_Filler)->Apply(FillerArguments)->UseManualTime();

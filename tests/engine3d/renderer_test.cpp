@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,188 @@ TEST(RenderFrame, AMirrorShowsWhatIsBehindTheCamera) {
     EXPECT_EQ(world.behind->world_matrix.m[11], -4.0f);
     EXPECT_EQ(world.behind->world_matrix.m[10], 1.0f);
   }
+}
+
+// Adds a flare light to a mirror world; the frame is drawn before and after.
+struct FlareFrames {
+  Frame without, with;
+  explicit FlareFrames(bool second_mirror) {
+    resources::Picture flare = Texture(0x00404040, 0x00404040);
+    for (bool add : {false, true}) {
+      MirrorWorld world;
+      if (second_mirror) {
+        world.AddMirror({0, 0, 20}, 1, 1, world.mirror->polygons[0].surface);
+      }
+      if (add) {
+        // Intensity 0: it lights nothing, only its flare shows.
+        SceneObject* light = world.AddLight(kPointLight, {-2, -1, 28}, 0.0f);
+        light->flare_picture = &flare;
+        light->light_colour = {0, 255, 0, 255};  // tint: no green
+      }
+      Frame& frame = add ? with : without;
+      auto renderer = world.MakeRenderer(frame.data(), kDepthTested);
+      RenderFrame(*renderer, 0.0f);
+    }
+  }
+};
+
+// The flare of a light at (-2, -1, 28): size 400 x 7 / 28 = 100, centred at
+// (int(200 - 800 / 28), int(150 - 400 / 28)) = (171, 135); each pixel gains
+// the texel 0x404040 times the tint (255, 0, 255) >> 8.
+void ExpectFlare(const Frame& without, const Frame& with) {
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const bool inside = x >= 121 && x < 221 && y >= 85 && y < 185;
+      const uint32_t expected = inside ? without.at(x, y) + 0x003F003F : without.at(x, y);
+      ASSERT_EQ(with.at(x, y), expected) << x << ", " << y;
+    }
+  }
+}
+
+TEST(RenderFrame, FlaresAfterAMirrorFrameAreScaledByDistance) {
+  FlareFrames frames(false);
+  frames.with.Save("render_mirror_flare");
+  ExpectFlare(frames.without, frames.with);
+}
+
+TEST(RenderFrame, TwoMirrorsInFrontDrawOnlyTheFlares) {
+  FlareFrames frames(true);
+  EXPECT_EQ(frames.without.Changed(), 0u);
+  ExpectFlare(frames.without, frames.with);
+}
+
+TEST(MakeSortBuffers, RefusesAMirrorSceneOfMoreThan128Objects) {
+  for (uint32_t objects : {128u, 129u}) {
+    World world(200);
+    const uint16_t s = world.AddSurface("$mirror", 255, 255, 255);
+    world.AddMirror({0, 0, 10}, 1, 1, s);
+    while (world.scene.object_count < objects) AddObject(world.scene, "pivot", kNullObject);
+    uint32_t pixel = 0;
+    auto renderer = CreateRenderer();
+    RendererSetup setup;
+    setup.frame_buffer = &pixel;
+    setup.width = setup.height = 1;
+    ASSERT_EQ(Configure(*renderer, setup), 1);
+    SetScene(*renderer, world.scene);
+    SetSurfaces(*renderer, *world.scene.surfaces);
+    std::string error;
+    EXPECT_EQ(MakeSortBuffers(*renderer, &error), objects <= 128 ? 1 : 0);
+    if (objects > 128) {
+      EXPECT_NE(error.find("at most 128 objects"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(Configure, RefusesWhatItCannotDrawInto) {
+  uint32_t pixel = 0;
+  struct Case {
+    uint32_t* frame;
+    uint32_t width, height, bits;
+    int expected;
+  } cases[] = {{&pixel, 1, 1, 32, 1}, {nullptr, 1, 1, 32, 0}, {&pixel, 0, 1, 32, 0},
+               {&pixel, 1, 0, 32, 0}, {&pixel, 1, 1, 16, 0}};
+  for (const Case& c : cases) {
+    auto renderer = CreateRenderer();
+    RendererSetup setup;
+    setup.frame_buffer = c.frame;
+    setup.width = c.width;
+    setup.height = c.height;
+    setup.bits_per_pixel = c.bits;
+    setup.depth_mode = kDepthWithoutTest;
+    std::string error;
+    EXPECT_EQ(Configure(*renderer, setup, &error), c.expected);
+    EXPECT_EQ(error.empty(), c.expected == 1);
+    if (c.expected) {
+      EXPECT_NE(renderer->depth_buffer, nullptr);
+      EXPECT_EQ(renderer->depth_without_test, 1u);
+    }
+  }
+}
+
+// Two overlapping squares at the same depth, one per mesh: with no depth
+// buffer the later-collected one is drawn last.
+TEST(RenderFrame, EqualKeysDrawInCollectionOrder) {
+  World world;
+  const uint16_t first = world.AddSurface("first", 255, 0, 0);
+  const uint16_t second = world.AddSurface("second", 0, 0, 255);
+  world.AddMirror({0, 0, 5}, 1, 1, first)->mirror = 0;
+  world.AddMirror({0.5f, 0, 5}, 1, 1, second)->mirror = 0;
+  Frame frame;
+  auto renderer = world.MakeRenderer(frame.data(), kNoDepthBuffer, kShadingUnlitFlat);
+  RenderFrame(*renderer, 0.0f);
+  EXPECT_EQ(frame.at(200 + 20, 150), 0x000000FFu);  // where both are: the second
+  EXPECT_EQ(frame.at(200 - 60, 150), 0x00FF0000u);
+}
+
+TEST(RenderFrame, SurfacesWithoutAUsableTextureAreDrawnPlain) {
+  // No picture, a picture without pixels, a picture of zero size: each is
+  // drawn in its flat colour; "$mirror" on a plain mesh too.
+  resources::Picture empty;
+  resources::Picture zero_size = Texture(0x00FFFFFF, 0x00FFFFFF);
+  zero_size.width = zero_size.height = 0;
+  const resources::Picture* pictures[] = {nullptr, &empty, &zero_size};
+  for (const char* name : {"plain", "$mirror"}) {
+    for (const resources::Picture* picture : pictures) {
+      World world;
+      const uint16_t s = world.AddSurface(name, 0, 255, 0);
+      world.surface(s).texture = picture;
+      world.AddBox({0, 0, 5}, 1, s);
+      Frame frame;
+      auto renderer = world.MakeRenderer(frame.data(), kDepthTested, kShadingUnlit);
+      RenderFrame(*renderer, 0.0f);
+      EXPECT_EQ(frame.at(200, 150), 0x0000FF00u) << name;
+    }
+  }
+}
+
+TEST(RenderFrame, DegenerateInputDrawsNothingOutOfBounds) {
+  // Guard bands around the frame catch any write outside it.
+  std::vector<uint32_t> guarded(400 * 300 + 2 * 4096, 0xDEADBEEF);
+  uint32_t* frame = guarded.data() + 4096;
+  std::fill(frame, frame + 400 * 300, kBackground);
+  World world;
+  const uint16_t s = world.AddSurface("s", 255, 255, 255);
+  world.surface(s).double_sided = 1;
+  // A triangle through the camera, one with no area, one past the far side
+  // of every plane, and no clip planes at all for the first frame.
+  SceneObject* mesh = world.AddBox({0, 0, 0}, 1, s, 0);
+  mesh->points[0] = {0, 0, 0, 0, s};
+  mesh->points[1] = {1, 1, 1, 0, s};
+  mesh->points[2] = {2, 2, 2, 0, s};
+  ComputeBoundingBox(*mesh);
+  world.AddBox({0, 0, 1e30f}, 1e29f, s, 0);
+  auto renderer = world.MakeRenderer(frame, kDepthTested);
+  world.scene.clip_planes->count = 0;
+  RenderFrame(*renderer, 0.0f);
+  testing::BuildFrustum(*world.scene.clip_planes, 400, 300, 400);
+  RenderFrame(*renderer, 0.0f);  // and with them, but no room to clip
+  for (size_t i = 0; i < 4096; ++i) {
+    ASSERT_EQ(guarded[i], 0xDEADBEEFu);
+    ASSERT_EQ(guarded[4096 + 400 * 300 + i], 0xDEADBEEFu);
+  }
+}
+
+TEST(RenderFrame, PolygonsStillCrossingTheNearPlaneAreNotDrawn) {
+  // A box around the camera with no room to clip: the cut triangles stay
+  // hidden, and the ones after them keep their points behind the camera.
+  World world;
+  const uint16_t s = world.AddSurface("s", 255, 255, 255);
+  world.surface(s).double_sided = 1;
+  SceneObject* box = world.AddBox({0, 0, 2}, 1, s, 0);
+  Scale(box->world_matrix, 1, 1, 3);  // z from -1 to 5
+  Frame frame;
+  auto renderer = world.MakeRenderer(frame.data(), kDepthTested, kShadingUnlit);
+  RenderFrame(*renderer, 0.0f);
+  // Only the far face (z = 5, x and y within 1: 80 pixels about the centre)
+  // lies wholly inside; every other face crosses the near plane.
+  EXPECT_EQ(frame.at(200, 150), 0x00FFFFFFu);
+  EXPECT_EQ(frame.at(200, 250), kBackground);
+  EXPECT_EQ(frame.at(20, 150), kBackground);
+  size_t drawn = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) drawn += frame.at(x, y) != kBackground && (std::abs(x - 200) > 82 || std::abs(y - 150) > 82);
+  }
+  EXPECT_EQ(drawn, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+#include "engine3d/span_fillers_sse2.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine3d {
+
+#if defined(__SSE2__)
+
+namespace {
+
+inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
+  return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu);
+}
+
+// Walks (u, v) along the span and fetches texels, four at a time.
+struct TexelWalk {
+  const uint32_t* texels;
+  uint32_t u, v, du, dv;
+
+  uint32_t Next() {
+    const uint32_t texel = texels[TexelIndex(u, v)];
+    u += du;
+    v += dv;
+    return texel;
+  }
+  __m128i Next4() {
+    const uint32_t t0 = Next();
+    const uint32_t t1 = Next();
+    const uint32_t t2 = Next();
+    const uint32_t t3 = Next();
+    return _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
+                          static_cast<int>(t3));
+  }
+};
+
+// Per byte (a x b) >> 8 for four pixels; b16 holds one colour's four bytes
+// as 16-bit lanes, twice.
+inline __m128i MultiplyBytes4(__m128i a, __m128i b16) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), b16), 8);
+  const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), b16), 8);
+  return _mm_packus_epi16(low, high);
+}
+
+inline __m128i Splat(uint32_t value) { return _mm_set1_epi32(static_cast<int>(value)); }
+
+}  // namespace
+
+bool FillFlatAdditiveVector(const Span& span, uint32_t colour) {
+  const __m128i add = Splat(colour);
+  int32_t i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(span.pixels + i);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), add));
+  }
+  for (; i < span.count; ++i) span.pixels[i] = AddSaturated(span.pixels[i], colour);
+  return true;
+}
+
+bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel, bool multiply,
+                       uint32_t colour, uint32_t add_colour, DepthRule depth) {
+  TexelWalk walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
+  const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
+  const __m128i add = Splat(add_colour);
+  const __m128i sign = Splat(0x80000000u);
+  uint32_t z = span.value[2];
+  const uint32_t dz = span.step[2];
+  const __m128i dz4 = Splat(dz * 4);
+  __m128i z4 = _mm_setr_epi32(static_cast<int>(z), static_cast<int>(z + dz),
+                              static_cast<int>(z + 2 * dz), static_cast<int>(z + 3 * dz));
+
+  const auto shade = [&](uint32_t texel, uint32_t pixel) {
+    uint32_t out = multiply ? MultiplyBytes(texel, colour) : texel;
+    out = AddSaturated(out, add_colour);
+    return keep_pixel ? AddSaturated(pixel, out) : out;
+  };
+
+  int32_t i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(span.pixels + i);
+    const __m128i old_pixels = _mm_loadu_si128(at);
+    __m128i out = walk.Next4();
+    if (multiply) out = MultiplyBytes4(out, colour16);
+    out = _mm_adds_epu8(out, add);
+    if (keep_pixel) out = _mm_adds_epu8(old_pixels, out);
+    if (depth == DepthRule::kNone) {
+      _mm_storeu_si128(at, out);
+      continue;
+    }
+    __m128i* depth_at = reinterpret_cast<__m128i*>(span.depth + i);
+    if (depth == DepthRule::kStoreAlways) {
+      _mm_storeu_si128(at, out);
+      _mm_storeu_si128(depth_at, z4);
+    } else {
+      // Unsigned z > stored, through the signed compare with both offset.
+      const __m128i stored = _mm_loadu_si128(depth_at);
+      const __m128i pass = _mm_cmpgt_epi32(_mm_xor_si128(z4, sign), _mm_xor_si128(stored, sign));
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels)));
+      _mm_storeu_si128(depth_at, _mm_or_si128(_mm_and_si128(pass, z4), _mm_andnot_si128(pass, stored)));
+    }
+    z4 = _mm_add_epi32(z4, dz4);
+    z += 4 * dz;
+  }
+  for (; i < span.count; ++i, z += dz) {
+    const uint32_t texel = walk.Next();
+    if (depth == DepthRule::kTestStore && !(z > span.depth[i])) continue;
+    span.pixels[i] = shade(texel, span.pixels[i]);
+    if (depth != DepthRule::kNone) span.depth[i] = z;
+  }
+  return true;
+}
+
+bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32_t* second) {
+  TexelWalk a{first, span.value[0], span.value[1], span.step[0], span.step[1]};
+  TexelWalk b{second, span.value[2], span.value[3], span.step[2], span.step[3]};
+  int32_t i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    const __m128i sum = _mm_adds_epu8(a.Next4(), b.Next4());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(span.pixels + i), sum);
+  }
+  for (; i < span.count; ++i) span.pixels[i] = AddSaturated(a.Next(), b.Next());
+  return true;
+}
+
+#else
+
+bool FillFlatAdditiveVector(const Span&, uint32_t) { return false; }
+bool FillTextureVector(const Span&, const uint32_t*, bool, bool, uint32_t, uint32_t, DepthRule) {
+  return false;
+}
+bool FillTwoTexturesVector(const Span&, const uint32_t*, const uint32_t*) { return false; }
+
+#endif
+
+}  // namespace engine3d

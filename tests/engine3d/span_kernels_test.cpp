@@ -1,0 +1,61 @@
+// The vector kernels of the busiest fillers against the plain loops that
+// define their arithmetic: the same triangles over the same frame, depth
+// buffer and textures must give the same bits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine3d/span_fillers.h"
+#include "raster_fixture.h"
+
+namespace engine3d {
+namespace {
+
+struct Random {
+  uint32_t state;
+  uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  }
+  float Between(float low, float high) { return low + (high - low) * float(Next() >> 8) / 16777216.0f; }
+};
+
+// Frame and depth after drawing 200 random triangles of the flags with the
+// chosen kernels.
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>> Draw(uint32_t flags, bool vector) {
+  test::RasterFixture f;
+  Random random{flags * 7919u};
+  for (uint32_t& p : f.frame) p = random.Next();
+  for (uint32_t& d : f.depth) d = random.Next();  // a quarter of the tests pass
+  for (uint32_t& t : f.texture) t = random.Next();
+  for (uint32_t& t : f.second_texture) t = random.Next();
+
+  raster_vector_kernels = vector;
+  for (int i = 0; i < 200; ++i) {
+    TriangleSetup setup = f.Setup(flags);
+    setup.colour = random.Next();
+    setup.second_colour = random.Next() & 0x00FFFFFF;
+    for (auto& vertex : setup.vertex) {
+      vertex.y = random.Between(-20, 320);
+      vertex.x = random.Between(-20, 420);
+      for (float& c : vertex.component) c = random.Between(-600, 600);
+      if (flags & kRasterDepth) vertex.component[2] = random.Between(1.5f, 3.0f);
+    }
+    RasteriseTriangle(setup);
+  }
+  raster_vector_kernels = true;
+  return {f.frame, f.depth};
+}
+
+TEST(SpanKernels, VectorAndPlainFillersGiveTheSameBits) {
+  for (uint32_t flags : {0x102u, 0x101u, 0x109u, 0x21u, 0x41u, 0x49u, 0x349u, 0x81u}) {
+    const auto plain = Draw(flags, false);
+    const auto vector = Draw(flags, true);
+    EXPECT_TRUE(plain.first == vector.first) << std::hex << "frame, flags 0x" << flags;
+    EXPECT_TRUE(plain.second == vector.second) << std::hex << "depth, flags 0x" << flags;
+  }
+}
+
+}  // namespace
+}  // namespace engine3d
