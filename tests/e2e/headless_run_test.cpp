@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/timeline.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -21,23 +22,13 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(KAVLAN_BUILD_DIR) + "/kavlan";
 
-struct Result {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using Result = test_support::ProgramRun;
 
+// The program from the build folder, where the generated data pack is;
+// `environment` goes before it on the command line ("env -u DISPLAY", ...).
 Result RunKavlan(const std::string& arguments, const std::string& environment = "") {
-  // Test programs run in parallel: each run gets an output file of its own.
-  static int runs = 0;
-  const std::string out = ::testing::TempDir() + "kavlan_e2e_" + std::to_string(getpid()) + "_" +
-                          std::to_string(runs++) + ".txt";
-  const std::string command = "cd '" KAVLAN_BUILD_DIR "' && " + environment + " '" + kProgram +
-                              "' " + arguments + " >'" + out + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  std::ifstream file(out);
-  std::stringstream text;
-  text << file.rdbuf();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+  return test_support::RunProgram(environment + " '" + kProgram + "' " + arguments,
+                                  KAVLAN_BUILD_DIR);
 }
 
 std::string ReadFile(const fs::path& path) {
