@@ -2,20 +2,13 @@
 
 #include <cstring>
 
+#include "resources/byte_reader.h"
+
 namespace scenefiles {
 
 namespace {
 
-uint16_t Word16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t Word32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-float Float32(const uint8_t* p) {
-  const uint32_t bits = Word32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using resources::ByteReader;
 
 std::string Quoted(const uint8_t* p, size_t n) {
   std::string text = "\"";
@@ -28,128 +21,128 @@ std::string Quoted(const uint8_t* p, size_t n) {
 
 class Parser {
  public:
-  Parser(std::span<const uint8_t> bytes, LwobFile& file, std::string& error)
-      : bytes_(bytes), file_(file), error_(error) {}
+  Parser(std::span<const uint8_t> bytes, LwobFile& file) : in_(bytes), file_(file) {}
 
   bool Run(bool surfaces);
+  const std::string& error() const { return in_.failed() ? in_.error() : chunk_error_; }
 
  private:
-  bool Fail(size_t offset, const std::string& what, const std::string& expected,
-            const std::string& found) {
-    error_ = what + " at offset " + std::to_string(offset) + ": expected " + expected +
-             ", found " + found;
-    return false;
+  bool Points(ByteReader& chunk_data, LwobChunk& chunk);
+  bool Polygons(ByteReader& chunk_data, LwobChunk& chunk);
+  bool SurfaceNames(ByteReader& chunk_data, LwobChunk& chunk);
+  bool Surface(ByteReader& chunk_data, LwobChunk& chunk);
+  bool SurfaceSubchunk(ByteReader& data, const uint8_t* id, LwobChunk& chunk);
+  // A NUL-terminated name padded to an even length with its NUL; a chunk
+  // that ends right after an odd name has no pad byte to skip.
+  bool PaddedName(ByteReader& data, const char* what, std::string& name);
+  // Refusals inside a chunk go to the file's reader, which keeps the first.
+  bool Refuse(uint64_t offset, std::string_view what, std::string_view expected,
+              std::string_view found) {
+    return in_.RefuseAt(offset, what, expected, found);
   }
-  bool Points(LwobChunk& chunk);
-  bool Polygons(LwobChunk& chunk);
-  bool SurfaceNames(LwobChunk& chunk);
-  bool Surface(LwobChunk& chunk);
-  bool SurfaceSubchunk(LwobChunk& chunk, const char* id, size_t at, size_t length);
-  // A NUL-terminated name between `at` and `end`, padded to an even length
-  // with its NUL; `at` moves past it (and its pad byte where there is one).
-  bool PaddedName(size_t& at, size_t end, const char* chunk, std::string& name);
 
-  std::span<const uint8_t> bytes_;
+  ByteReader in_;
+  std::string chunk_error_;  // a refusal of a chunk's own reader
   LwobFile& file_;
-  std::string& error_;
   uint32_t point_count_ = 0;
   // The largest vertex index of every POLS chunk so far, and where it is.
   int64_t largest_index_ = -1;
-  size_t largest_index_offset_ = 0;
+  uint64_t largest_index_offset_ = 0;
 };
 
 bool Parser::Run(bool surfaces) {
-  if (bytes_.size() < 12) {
-    return Fail(0, "FORM header", "12 bytes", std::to_string(bytes_.size()) + " bytes");
+  const uint8_t* header = in_.Take(12, "FORM header");
+  if (header == nullptr) return false;
+  if (std::memcmp(header, "FORM", 4) != 0) {
+    return Refuse(0, "file type", "\"FORM\"", Quoted(header, 4));
   }
-  if (std::memcmp(bytes_.data(), "FORM", 4) != 0) {
-    return Fail(0, "file type", "\"FORM\"", Quoted(bytes_.data(), 4));
-  }
-  if (std::memcmp(bytes_.data() + 8, "LWOB", 4) != 0) {
-    return Fail(8, "form type", "\"LWOB\"", Quoted(bytes_.data() + 8, 4));
+  if (std::memcmp(header + 8, "LWOB", 4) != 0) {
+    return Refuse(8, "form type", "\"LWOB\"", Quoted(header + 8, 4));
   }
   // The form length is the one sign of a file cut short at a chunk boundary.
   // A longer file is read to its end, as the chunk loop always did.
-  const uint64_t form_end = uint64_t(Word32(bytes_.data() + 4)) + 8;
-  if (form_end > bytes_.size()) {
-    return Fail(4, "FORM length", "at most the file size less 8 (" +
-                std::to_string(bytes_.size() - 8) + ")", std::to_string(form_end - 8));
+  const uint64_t form_end = ((uint64_t(header[4]) << 24) | (header[5] << 16) | (header[6] << 8) |
+                             header[7]) + 8;
+  if (form_end > in_.size()) {
+    return Refuse(4, "FORM length", "at most the file size less 8 (" +
+                  std::to_string(in_.size() - 8) + ")", std::to_string(form_end - 8));
   }
-  size_t at = 12;
-  while (at < bytes_.size()) {
-    const size_t left = bytes_.size() - at;
-    if (left < 8) return Fail(at, "chunk header", "8 bytes", std::to_string(left) + " bytes");
-    const uint8_t* header = bytes_.data() + at;
-    const uint32_t length = Word32(header + 4);
-    if (length > left - 8) {
-      return Fail(at, Quoted(header, 4) + " chunk", "at most " + std::to_string(left - 8) +
-                  " bytes of data", "length " + std::to_string(length));
-    }
+  while (in_.remaining() > 0) {
     LwobChunk chunk;
-    chunk.offset = uint32_t(at);
+    chunk.offset = uint32_t(in_.position());
+    const uint8_t* id = in_.Take(4, "chunk header");
+    const uint32_t length = in_.U32BE("chunk header");
+    if (in_.failed()) return false;
+    if (length > in_.remaining()) {
+      return Refuse(chunk.offset, Quoted(id, 4) + " chunk",
+                    "at most " + std::to_string(in_.remaining()) + " bytes of data",
+                    "length " + std::to_string(length));
+    }
     chunk.length = length;
+    ByteReader data = in_.Sub(length, "chunk");
     bool used = true;
     bool ok = true;
-    if (std::memcmp(header, "PNTS", 4) == 0) {
-      ok = Points(chunk);
-    } else if (std::memcmp(header, "POLS", 4) == 0) {
-      ok = Polygons(chunk);
-    } else if (surfaces && std::memcmp(header, "SRFS", 4) == 0) {
-      ok = SurfaceNames(chunk);
-    } else if (surfaces && std::memcmp(header, "SURF", 4) == 0) {
-      ok = Surface(chunk);
+    if (std::memcmp(id, "PNTS", 4) == 0) {
+      ok = Points(data, chunk);
+    } else if (std::memcmp(id, "POLS", 4) == 0) {
+      ok = Polygons(data, chunk);
+    } else if (surfaces && std::memcmp(id, "SRFS", 4) == 0) {
+      ok = SurfaceNames(data, chunk);
+    } else if (surfaces && std::memcmp(id, "SURF", 4) == 0) {
+      ok = Surface(data, chunk);
     } else {
       used = false;
     }
-    if (!ok) return false;
+    if (!ok) {
+      if (!in_.failed()) chunk_error_ = data.error();
+      return false;
+    }
     if (used) file_.chunks.push_back(std::move(chunk));
-    at += 8 + size_t(length);
   }
   // A later PNTS chunk replaces the points that the polygons were checked
   // against.
   if (largest_index_ >= int64_t(point_count_)) {
-    return Fail(largest_index_offset_, "POLS record", "vertex indices below the point count " +
-                std::to_string(point_count_) + " of the last PNTS chunk",
-                std::to_string(largest_index_));
+    return Refuse(largest_index_offset_, "POLS record", "vertex indices below the point count " +
+                  std::to_string(point_count_) + " of the last PNTS chunk",
+                  std::to_string(largest_index_));
   }
   return true;
 }
 
-bool Parser::Points(LwobChunk& chunk) {
+bool Parser::Points(ByteReader& data, LwobChunk& chunk) {
   chunk.kind = LwobChunk::kPoints;
   const uint32_t count = chunk.length / 12;
-  const uint8_t* p = bytes_.data() + chunk.offset + 8;
   chunk.points.resize(count);
-  for (uint32_t i = 0; i < count; ++i, p += 12) {
-    chunk.points[i] = {Float32(p), Float32(p + 4), Float32(p + 8)};
+  for (engine3d::Vector3& p : chunk.points) {
+    p.x = data.F32BE("point");
+    p.y = data.F32BE("point");
+    p.z = data.F32BE("point");
   }
   point_count_ = count;
-  return true;
+  return !data.failed();
 }
 
-bool Parser::Polygons(LwobChunk& chunk) {
+bool Parser::Polygons(ByteReader& data, LwobChunk& chunk) {
   chunk.kind = LwobChunk::kPolygons;
-  size_t at = chunk.offset + 8;
-  const size_t end = at + chunk.length;
   chunk.polygons.reserve(chunk.length / 2);
-  while (at < end) {
-    const size_t record = at;
-    if (end - at < 2) return Fail(record, "POLS record", "a vertex count", "the chunk's end");
-    const uint16_t n = Word16(bytes_.data() + at);
+  while (data.remaining() > 0) {
+    const uint64_t record = data.FileOffset();
+    if (data.remaining() < 2) return Refuse(record, "POLS record", "a vertex count", "the chunk's end");
+    const uint16_t n = data.U16BE();
     if (n > kMaxPolygonVertices) {
-      return Fail(record, "POLS record", "at most 500 vertices", std::to_string(n));
+      return Refuse(record, "POLS record", "at most 500 vertices", std::to_string(n));
     }
-    const size_t size = 2 * size_t(n) + 4;
-    if (end - at < size) {
-      return Fail(record, "POLS record of " + std::to_string(n) + " vertices",
-                  std::to_string(size) + " bytes", std::to_string(end - at) + " left in the chunk");
+    if (data.remaining() < 2 * size_t(n) + 2) {
+      return Refuse(record, "POLS record of " + std::to_string(n) + " vertices",
+                    std::to_string(2 * n + 4) + " bytes",
+                    std::to_string(data.remaining() + 2) + " left in the chunk");
     }
     chunk.polygons.push_back(n);
     for (uint16_t v = 0; v < n; ++v) {
-      const uint16_t index = Word16(bytes_.data() + at + 2 + 2 * v);
+      const uint16_t index = data.U16BE();
       if (index >= point_count_) {
-        return Fail(record, "POLS record", "vertex indices below the point count " +
-                    std::to_string(point_count_), std::to_string(index));
+        return Refuse(record, "POLS record", "vertex indices below the point count " +
+                      std::to_string(point_count_), std::to_string(index));
       }
       chunk.polygons.push_back(index);
       if (index > largest_index_) {
@@ -157,80 +150,72 @@ bool Parser::Polygons(LwobChunk& chunk) {
         largest_index_offset_ = record;
       }
     }
-    const uint16_t surface = Word16(bytes_.data() + at + 2 + 2 * size_t(n));
+    const uint16_t surface = data.U16BE();
     if (surface >= 0x8000) {
-      return Fail(record, "POLS record", "a surface number 1 to 511 (detail polygons are not "
-                  "supported)", std::to_string(int16_t(surface)));
+      return Refuse(record, "POLS record",
+                    "a surface number 1 to 511 (detail polygons are not supported)",
+                    std::to_string(int16_t(surface)));
     }
     if (surface == 0 || surface >= kSurfaceMapSize) {
-      return Fail(record, "POLS record", "a surface number 1 to 511", std::to_string(surface));
+      return Refuse(record, "POLS record", "a surface number 1 to 511", std::to_string(surface));
     }
     chunk.polygons.push_back(surface);
-    at += size;
   }
   return true;
 }
 
-bool Parser::PaddedName(size_t& at, size_t end, const char* chunk, std::string& name) {
-  const uint8_t* start = bytes_.data() + at;
-  const void* nul = std::memchr(start, 0, end - at);
-  if (nul == nullptr) {
-    return Fail(at, std::string(chunk) + " name", "a NUL before the chunk's end", "none");
-  }
-  const size_t length = static_cast<const uint8_t*>(nul) - start;
-  if (length > kMaxNameLength) {
-    return Fail(at, std::string(chunk) + " name", "at most 255 bytes",
-                std::to_string(length));
-  }
-  name.assign(reinterpret_cast<const char*>(start), length);
-  at += length + 1;
-  // The name and its NUL are padded to an even length; a chunk that ends
-  // right after an odd name has no pad byte to skip.
-  if ((length + 1) % 2 != 0 && at < end) ++at;
-  return true;
+bool Parser::PaddedName(ByteReader& data, const char* what, std::string& name) {
+  const uint64_t at = data.FileOffset();
+  const size_t window = data.remaining();
+  const uint8_t* start = data.Take(0);
+  const void* nul = std::memchr(start, 0, window);
+  if (nul == nullptr) return Refuse(at, what, "a NUL before the chunk's end", "none");
+  const size_t length = size_t(static_cast<const uint8_t*>(nul) - start);
+  if (length > kMaxNameLength) return Refuse(at, what, "at most 255 bytes", std::to_string(length));
+  name = data.String(length + 1, what);
+  if ((length + 1) % 2 != 0 && data.remaining() > 0) data.Skip(1, "pad byte");
+  return !data.failed();
 }
 
-bool Parser::SurfaceNames(LwobChunk& chunk) {
+bool Parser::SurfaceNames(ByteReader& data, LwobChunk& chunk) {
   chunk.kind = LwobChunk::kSurfaceNames;
-  size_t at = chunk.offset + 8;
-  const size_t end = at + chunk.length;
-  while (at < end) {
+  while (data.remaining() > 0) {
     if (chunk.names.size() == kSurfaceMapSize - 1) {
-      return Fail(at, "SRFS chunk", "at most 511 surface names", "more");
+      return Refuse(data.FileOffset(), "SRFS chunk", "at most 511 surface names", "more");
     }
     std::string name;
-    if (!PaddedName(at, end, "SRFS", name)) return false;
+    if (!PaddedName(data, "SRFS name", name)) return false;
     chunk.names.push_back(std::move(name));
   }
   return true;
 }
 
-bool Parser::Surface(LwobChunk& chunk) {
+bool Parser::Surface(ByteReader& data, LwobChunk& chunk) {
   chunk.kind = LwobChunk::kSurface;
-  size_t at = chunk.offset + 8;
-  const size_t end = at + chunk.length;
   std::string name;
-  if (!PaddedName(at, end, "SURF", name)) return false;
+  if (!PaddedName(data, "SURF name", name)) return false;
   chunk.names.push_back(std::move(name));
-  while (at < end) {
-    if (end - at < 6) {
-      return Fail(at, "SURF sub-chunk header", "6 bytes", std::to_string(end - at) + " bytes");
+  while (data.remaining() > 0) {
+    const uint64_t at = data.FileOffset();
+    if (data.remaining() < 6) {
+      return Refuse(at, "SURF sub-chunk header", "6 bytes",
+                    std::to_string(data.remaining()) + " bytes");
     }
-    char id[5] = {};
-    std::memcpy(id, bytes_.data() + at, 4);
-    const uint16_t length = Word16(bytes_.data() + at + 4);
-    if (length > end - at - 6) {
-      return Fail(at, Quoted(bytes_.data() + at, 4) + " sub-chunk",
-                  "at most " + std::to_string(end - at - 6) + " bytes of data",
-                  "length " + std::to_string(length));
+    const uint8_t* id = data.Take(4);
+    const uint16_t length = data.U16BE();
+    if (length > data.remaining()) {
+      return Refuse(at, Quoted(id, 4) + " sub-chunk",
+                    "at most " + std::to_string(data.remaining()) + " bytes of data",
+                    "length " + std::to_string(length));
     }
-    if (!SurfaceSubchunk(chunk, id, at + 6, length)) return false;
-    at += 6 + size_t(length);
+    // Each sub-chunk is read from its own start, whatever its handler takes.
+    ByteReader sub = data.Sub(length, "sub-chunk");
+    if (!SurfaceSubchunk(sub, id, chunk)) return false;
   }
   return true;
 }
 
-bool Parser::SurfaceSubchunk(LwobChunk& chunk, const char* id, size_t at, size_t length) {
+bool Parser::SurfaceSubchunk(ByteReader& data, const uint8_t* id, LwobChunk& chunk) {
   struct Known {
     const char* id;
     SurfaceField field;
@@ -249,37 +234,43 @@ bool Parser::SurfaceSubchunk(LwobChunk& chunk, const char* id, size_t at, size_t
     if (std::memcmp(k.id, id, 4) == 0) known = &k;
   }
   if (known == nullptr) return true;  // skipped by its length
-  if (length < known->size) {
-    return Fail(at - 6, std::string(id) + " sub-chunk", std::to_string(known->size) + " bytes",
-                std::to_string(length));
+  const std::string name(reinterpret_cast<const char*>(id), 4);
+  if (data.size() < known->size) {
+    return Refuse(data.FileOffset() - 6, name + " sub-chunk",
+                  std::to_string(known->size) + " bytes", std::to_string(data.size()));
   }
-  const uint8_t* p = bytes_.data() + at;
   SurfaceSetting setting;
   setting.field = known->field;
   switch (known->field) {
     case SurfaceField::kColour:
-      std::memcpy(setting.rgb, p, 3);
+      std::memcpy(setting.rgb, data.Take(3), 3);
       break;
     case SurfaceField::kTextureSize:
     case SurfaceField::kTextureCentre:
-      setting.vector = {Float32(p), Float32(p + 4), Float32(p + 8)};
+      setting.vector.x = data.F32BE();
+      setting.vector.y = data.F32BE();
+      setting.vector.z = data.F32BE();
       break;
     case SurfaceField::kMapping:
     case SurfaceField::kReference:
     case SurfaceField::kPicture: {
       // The text ends at its NUL, or at the sub-chunk's end when it has none.
-      const void* nul = std::memchr(p, 0, length);
-      const size_t n = nul ? static_cast<const uint8_t*>(nul) - p : length;
-      if (known->field == SurfaceField::kReference && n > kMaxNameLength) {
-        return Fail(at - 6, "TREF name", "at most 255 bytes", std::to_string(n));
+      const size_t n = data.size();
+      const uint8_t* p = data.Take(n);
+      const void* nul = std::memchr(p, 0, n);
+      const size_t length = nul ? size_t(static_cast<const uint8_t*>(nul) - p) : n;
+      if (known->field == SurfaceField::kReference && length > kMaxNameLength) {
+        return Refuse(data.FileOffset() - n - 6, "TREF name", "at most 255 bytes",
+                      std::to_string(length));
       }
-      setting.text.assign(reinterpret_cast<const char*>(p), n);
+      setting.text.assign(reinterpret_cast<const char*>(p), length);
       break;
     }
     default:
-      setting.number = Word16(p);
+      setting.number = data.U16BE();
       break;
   }
+  if (data.failed()) return false;
   chunk.settings.push_back(std::move(setting));
   return true;
 }
@@ -289,8 +280,10 @@ bool Parser::SurfaceSubchunk(LwobChunk& chunk, const char* id, size_t at, size_t
 bool ParseLwob(std::span<const uint8_t> bytes, bool surfaces, LwobFile& file,
                std::string& error) {
   file.chunks.clear();
-  Parser parser(bytes, file, error);
-  return parser.Run(surfaces);
+  Parser parser(bytes, file);
+  if (parser.Run(surfaces)) return true;
+  error = parser.error();
+  return false;
 }
 
 }  // namespace scenefiles

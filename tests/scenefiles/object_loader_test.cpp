@@ -2,6 +2,7 @@
 // the shared surface map, and files it must refuse.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -293,6 +294,58 @@ TEST_F(ObjectLoader, FullSurfaceListIsRefused) {
   std::string error;
   EXPECT_FALSE(Load(b.Bytes(), true, &error));
   EXPECT_NE(error.find("surface list is full"), std::string::npos) << error;
+}
+
+TEST_F(ObjectLoader, LoadablePictureBecomesTheTexture) {
+  // A 2 x 1 TGA (type 2, 24 bits) in the working folder, named as the
+  // program names files.
+  const uint8_t tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
+                         255, 0, 0, 0, 255, 0};
+  {
+    std::ofstream out("lw_test_texture.tga", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(tga), sizeof tga);
+  }
+  LwobBuilder b;
+  b.SurfaceNames({"Tex"});
+  b.Begin("SURF").Name("Tex");
+  b.BeginSub("CTEX").Text("Planar Image Map").EndSub();
+  b.BeginSub("TIMG").Text("LW_TEST_TEXTURE.TGA").EndSub();
+  b.End();
+  ASSERT_TRUE(Load(b.Bytes()));
+  const engine3d::Surface& surface = scene.surfaces->surfaces[0];
+  ASSERT_NE(surface.texture, nullptr);
+  EXPECT_EQ(surface.texture->width, 2);
+  EXPECT_EQ(surface.texture->bits_per_pixel, 32);
+  EXPECT_EQ(surface.texture->Pixels32()[0] & 0xFFFFFF, 0x0000FFu);
+  std::remove("lw_test_texture.tga");
+}
+
+TEST_F(ObjectLoader, RealObjectsLoadEveryPolygon) {
+  struct Real {
+    const char* name;
+    uint32_t file_points, polygons;  // fan triangles + lines + single points
+  } const reals[] = {
+      {"assimp/ConcavePolygon.lwo", 64, 64},
+      {"vreng/noma.lwo", 11418, 19219},
+      {"vreng/demon.lwo", 4863, 10916 + 186 + 4},
+      {"vreng/penguin.lwo", 296, 616},
+  };
+  for (const Real& real : reals) {
+    SCOPED_TRACE(real.name);
+    std::ifstream in(std::string(KAVLAN_TESTDATA_DIR) + "/lightwave/" + real.name, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ObjectFileCounts counts;
+    std::string error;
+    ASSERT_TRUE(LoadObjectBytes(*mesh, bytes, true, &error, &counts)) << error;
+    EXPECT_EQ(counts.file_points, real.file_points);
+    EXPECT_EQ(mesh->polygon_count, real.polygons);
+    EXPECT_GE(mesh->point_count, real.file_points);
+    for (uint32_t i = 0; i < mesh->polygon_count; ++i) {
+      for (uint32_t v : mesh->polygons[i].points) {
+        ASSERT_TRUE(v == engine3d::kNoPoint || v < mesh->point_count);
+      }
+    }
+  }
 }
 
 TEST_F(ObjectLoader, MissingFileFails) {
