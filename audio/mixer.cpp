@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio/mix_kernels.h"
+#include "audio/mix_kernels_sse2.h"
 
 namespace audio {
 namespace {
@@ -133,7 +133,7 @@ void RunBlocks(Voice& voice, PcmBuffer& ring, int out_frame, int frames, uint32_
       kernel_block.right = right;
       kernel_block.left_ramp = left_ramp;
       kernel_block.right_ramp = right_ramp;
-      kernels::MixBlock(source, filter, ramping, kernel_block);
+      kernels::MixBlockSse2(source, filter, ramping, kernel_block);
       left = kernel_block.left;
       right = kernel_block.right;
     }

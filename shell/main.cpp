@@ -6,6 +6,7 @@
 
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 #include "platform/video.h"
 #include "shell/event_log.h"
 #include "shell/options.h"
@@ -99,7 +100,13 @@ int main(int argc, char** argv) {
   launch.timedemo = options.timedemo;
   launch.timedemo_frames = uint32_t(options.timedemo_frames);
 
+  // A headless run that writes something long gets a progress report.
+  const bool long_run = options.headless && !options.timedemo &&
+                        (!options.video_path.empty() || !options.capture_dir.empty() ||
+                         !options.wav_path.empty());
+  if (long_run) platform::BeginProgress();
   int status = shell::WinMain(launch);
+  platform::EndProgress();
   if (platform::VideoExportActive()) {
     std::string error;
     if (!platform::FinishVideoExport(&error)) {

@@ -10,6 +10,7 @@
 #include "effects/scene_parts.h"
 #include "effects/super_wire.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 #include "shell/end_part.h"
 #include "shell/event_log.h"
 
@@ -64,6 +65,7 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
   using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
+    platform::SetProgressPart(part.name);
     display::BeginPartFrames();
     const uint32_t frames_before = display::FramesPresented();
     const Clock::time_point start = Clock::now();

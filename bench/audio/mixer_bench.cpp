@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/mix_kernels.h"
+#include "audio/mix_kernels_sse2.h"
 #include "audio/mixer.h"
 #include "audio/sound_device.h"
 
@@ -43,11 +44,13 @@ void SetRealTime(benchmark::State& state, double audio_seconds_per_iteration) {
 }
 
 // One voice, one second of audio, through a single kernel in tick-sized
-// blocks. Args: bits, interpolated (0/1), ramping (0/1).
+// blocks. Args: bits, interpolated (0/1), ramping (0/1), plain or SSE2
+// kernels (0/1; the SSE2 ones take over interpolated blocks only).
 void BM_Kernel(benchmark::State& state) {
   const int bits = int(state.range(0));
   const auto filter = state.range(1) ? kernels::Filter::Interpolated : kernels::Filter::Nearest;
   const bool ramping = state.range(2) != 0;
+  const auto mix = state.range(3) ? kernels::MixBlockSse2 : kernels::MixBlock;
   auto sample = MakeTone(bits, LoopType::None);
   const kernels::SampleSource source{sample->pcm->data, bits,
                                      uint32_t(kSampleFrames + 256 / (bits / 8))};
@@ -63,7 +66,7 @@ void BM_Kernel(benchmark::State& state) {
       block.step = step;
       block.left = 70;
       block.right = 45;
-      kernels::MixBlock(source, filter, ramping, block);
+      mix(source, filter, ramping, block);
       position = block.position % (uint64_t(kSampleFrames - 2) << 16);
     }
     benchmark::DoNotOptimize(ring.data());
@@ -71,8 +74,8 @@ void BM_Kernel(benchmark::State& state) {
   SetRealTime(state, 1.0);
 }
 BENCHMARK(BM_Kernel)
-    ->ArgNames({"bits", "interp", "ramp"})
-    ->ArgsProduct({{8, 16}, {0, 1}, {0, 1}});
+    ->ArgNames({"bits", "interp", "ramp", "sse2"})
+    ->ArgsProduct({{8, 16}, {0, 1}, {0, 1}, {0, 1}});
 
 // One looped voice through MixVoice: block loop, loop wraps and ring wraps,
 // with the system's flags (ramping and interpolation) and a volume change

@@ -2,6 +2,7 @@
 
 #include "platform/frame_sink.h"
 #include "platform/headless/headless.h"
+#include "platform/progress.h"
 
 namespace platform::headless {
 namespace {
@@ -17,7 +18,10 @@ Screen g_screen;
 
 int32_t Pitch() { return g_screen.mode.width * (g_screen.mode.bits_per_pixel / 8); }
 
-void NextFrame() { Advance(NextFrameTime(TimeMs()) - TimeMs()); }
+void NextFrame() {
+  CountProgressFrame();
+  Advance(NextFrameTime(TimeMs()) - TimeMs());
+}
 
 }  // namespace
 

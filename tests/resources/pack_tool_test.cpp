@@ -87,6 +87,70 @@ TEST_F(PackTool, ExtractKeepsFilesInsideTheFolderAndTheFirstOfEqualNames) {
   EXPECT_NE(Stderr().find("leaves out"), std::string::npos) << Stderr();
 }
 
+// A pack of one-byte records, each holding the byte `content`.
+Bytes OneBytePack(std::initializer_list<std::string> names, char content) {
+  Bytes file;
+  for (const std::string& name : names) {
+    const Bytes header = resources_test::PackHeader(name, 1);
+    file.insert(file.end(), header.begin(), header.end());
+    file.push_back(uint8_t(~uint8_t(content) ^ 'E'));  // stored form of `content`
+  }
+  return file;
+}
+
+TEST_F(PackTool, ListEscapesControlCharacters) {
+  WriteFile("names.dat", OneBytePack({std::string("a\x1b[2Jb"), "c\td", "data\\x"}, 'z'));
+  const ToolRun list = RunPackTool("list names.dat");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "1 a\\x1B[2jb\n1 c\\x09d\n1 data\\x\n");
+}
+
+// Records the program may hold but no file should be made of: each is
+// skipped with its reason, and the records after it are still written.
+TEST_F(PackTool, ExtractSkipsUnusableNamesAndGoesOn) {
+  WriteFile("odd.dat", OneBytePack({".", "data\\", "data\\.", "", std::string("bell\a"),
+                                    "x", "x\\y", "data\\ok"},
+                                   'k'));
+  const ToolRun run = RunPackTool("extract odd.dat out");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile("out/data/ok"), Text("k"));
+  EXPECT_EQ(ReadFile("out/x"), Text("k"));
+  const std::string err = Stderr();
+  EXPECT_NE(err.find("record 0: name \".\" names no file"), std::string::npos) << err;
+  EXPECT_NE(err.find("record 1: name \"data\\\" names no file"), std::string::npos) << err;
+  EXPECT_NE(err.find("record 2: name \"data\\.\" names no file"), std::string::npos) << err;
+  EXPECT_NE(err.find("record 3: name \"\" names no file"), std::string::npos) << err;
+  EXPECT_NE(err.find("record 4: name \"bell\\x07\" holds a control character"),
+            std::string::npos) << err;
+  // "x" is a file by now, so no folder "x" can hold "y".
+  EXPECT_NE(err.find("record 6: cannot create folder out/x"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists("out/bell\a"));
+}
+
+// What is not a pack file is refused with a reason, quickly: a folder used to
+// end in an uncaught exception and /dev/zero used to be read for ever.
+TEST_F(PackTool, RefusesFoldersAndDevices) {
+  std::filesystem::create_directories("folder");
+  WriteFile("a.txt", Text("a"));
+  const struct {
+    const char* args;
+    const char* reason;
+  } cases[] = {
+      {"list folder", "cannot read folder: it is a folder"},
+      {"extract folder out", "cannot read folder: it is a folder"},
+      {"create out.dat a.txt folder", "cannot read folder: it is a folder"},
+      {"list /dev/zero", "cannot read /dev/zero: not a regular file"},
+      {"extract /dev/zero out", "cannot read /dev/zero: not a regular file"},
+      {"create out.dat /dev/zero", "cannot read /dev/zero: not a regular file"},
+      {"create folder a.txt", "cannot create folder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunPackTool(c.args).status, 1) << c.args;
+    EXPECT_NE(Stderr().find(c.reason), std::string::npos) << c.args << ": " << Stderr();
+  }
+  EXPECT_FALSE(std::filesystem::exists("out.dat"));
+}
+
 TEST_F(PackTool, UsageAndErrors) {
   EXPECT_EQ(RunPackTool("").status, 2);
   EXPECT_EQ(RunPackTool("list").status, 2);

@@ -123,16 +123,18 @@ void WriteSurface(Writer& w, const LwSurface& s) {
                                                     {"SPEC", s.specular},
                                                     {"GLOS", s.glossiness},
                                                     {"TRAN", s.transparency}};
-  for (const auto& [id, value] : words) SubChunk(w, id, [&] { w.U16(value); });
+  // Plain pairs rather than structured bindings: clang 14 (the fuzz build)
+  // cannot capture a binding in a lambda.
+  for (const auto& word : words) SubChunk(w, word.first, [&] { w.U16(word.second); });
   if (!s.picture.empty()) {
     SubChunk(w, "CTEX", [&] { w.Str(s.mapping.empty() ? kPlanarMap : s.mapping); });
     SubChunk(w, "TIMG", [&] { w.Str(s.picture); });
     SubChunk(w, "TFLG", [&] { w.U16(s.axis); });
-    for (const auto& [id, v] : {std::pair{"TSIZ", s.size}, std::pair{"TCTR", s.centre}}) {
-      SubChunk(w, id, [&] {
-        w.F32(v.x);
-        w.F32(v.y);
-        w.F32(v.z);
+    for (const auto& vector : {std::pair{"TSIZ", s.size}, std::pair{"TCTR", s.centre}}) {
+      SubChunk(w, vector.first, [&] {
+        w.F32(vector.second.x);
+        w.F32(vector.second.y);
+        w.F32(vector.second.z);
       });
     }
     if (!s.reference.empty()) SubChunk(w, "TREF", [&] { w.Str(s.reference); });

@@ -481,9 +481,9 @@ LwObject Lattice() {
   s.name = "cubesurface";
   s.red = 128, s.green = 128, s.blue = 128;
   const uint16_t surface = obj.AddSurface(s);
-  const int n = 6;
+  constexpr int n = 6;
   auto coord = [](int i) { return -75.0f + 30.0f * float(i); };
-  auto index = [n](int i, int j, int k) { return uint16_t((k * n + j) * n + i); };
+  auto index = [](int i, int j, int k) { return uint16_t((k * n + j) * n + i); };
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) obj.AddPoint({coord(i), coord(j), coord(k)});
