@@ -102,7 +102,7 @@ TEST_F(PackTool, ListEscapesControlCharacters) {
   WriteFile("names.dat", OneBytePack({std::string("a\x1b[2Jb"), "c\td", "data\\x"}, 'z'));
   const ToolRun list = RunPackTool("list names.dat");
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, "1 a\\x1B[2jb\n1 c\\x09d\n1 data\\x\n");
+  EXPECT_EQ(list.output, "1 a\\x1B[2jb\n1 c\\x09d\n1 data\\x\n");
 }
 
 // Records the program may hold but no file should be made of: each is
