@@ -17,21 +17,11 @@
 namespace shell {
 namespace {
 
-void PrintSetUpCosts(const std::vector<PartCost>& costs) {
-  double total = 0.0;
-  std::printf("%-20s %10s\n", "set-up", "ms");
-  for (const PartCost& cost : costs) {
-    std::printf("%-20s %10.3f\n", cost.name, cost.seconds * 1000.0);
-    total += cost.seconds;
-  }
-  std::printf("%-20s %10.3f\n\n", "all set-ups", total * 1000.0);
-}
-
 void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-16s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
+  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
   for (const PartCost& cost : costs) {
     const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-16s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
+    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
                 per_frame > 0.0 ? 1.0 / per_frame : 0.0);
   }
 }
@@ -58,8 +48,7 @@ int WinMain(const LaunchOptions& launch) {
 
   if (!StartUp()) return 1;
 
-  std::vector<PartCost> set_up_costs;
-  RunSetUps(SetUps(), &set_up_costs);
+  RunSetUps(SetUps());
   platform::Sleep(1000);
   if (!StartMusicPlayback()) return 1;
 
@@ -67,10 +56,7 @@ int WinMain(const LaunchOptions& launch) {
   display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
   ShutDown();
-  if (launch.timedemo) {
-    PrintSetUpCosts(set_up_costs);
-    PrintPartCosts(costs);
-  }
+  if (launch.timedemo) PrintPartCosts(costs);
   return 0;
 }
 
