@@ -31,17 +31,17 @@ struct SetUpEntry {
 std::span<const SetUpEntry> SetUps();
 std::span<const TimelineEntry> Timeline();
 
-// What one set-up or one part cost.
+// What one part of the last RunTimeline cost.
 struct PartCost {
   const char* name;
-  uint32_t frames;  // 0 for a set-up
-  double seconds;   // wall-clock time it took (for a part: drawing and presenting)
+  uint32_t frames;
+  double seconds;  // wall-clock time the part took, drawing and presenting
   std::vector<double> frame_us;  // each frame's drawing, while frame timing is on
 };
 
-// Runs each set-up in order; the time each took is kept in `costs` when
-// given (the start-up cost is a goal: the timedemo prints it).
-void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs = nullptr);
+// Runs each set-up in order (the timedemo reports them together as the
+// start-up cost).
+void RunSetUps(std::span<const SetUpEntry> set_ups);
 
 // Runs the parts in order, each between a part_begin and a part_end event of
 // the run log; stops after the first part that returns nonzero and returns

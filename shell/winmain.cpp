@@ -23,24 +23,12 @@
 namespace shell {
 namespace {
 
-void PrintSetUpCosts(const std::vector<PartCost>& costs) {
-  double total = 0.0;
-  std::printf("%-20s %10s\n", "set-up", "ms");
-  for (const PartCost& cost : costs) {
-    std::printf("%-20s %10.3f\n", cost.name, cost.seconds * 1000.0);
-    total += cost.seconds;
-  }
-  std::printf("%-20s %10.3f\n\n", "all set-ups", total * 1000.0);
-}
-
-// The table (after the time of each set-up) or one JSON object.
-void PrintTimedemo(const std::vector<PartCost>& set_up_costs, const std::vector<PartCost>& costs,
-                   double startup_ms, bool json) {
+// The table or one JSON object.
+void PrintTimedemo(const std::vector<PartCost>& costs, double startup_ms, bool json) {
   TimedemoReport report;
   report.startup_ms = startup_ms;
   for (const PartCost& cost : costs) report.parts.push_back({cost.name, cost.frame_us});
   report.frame_copy_us = MeasureFrameCopyUs();
-  if (!json) PrintSetUpCosts(set_up_costs);
   std::fputs((json ? FormatTimedemoJson(report) : FormatTimedemoTable(report)).c_str(), stdout);
 }
 
@@ -77,8 +65,7 @@ int WinMain(const LaunchOptions& launch) {
 
   if (!StartUp()) return 1;
 
-  std::vector<PartCost> set_up_costs;
-  RunSetUps(SetUps(), &set_up_costs);
+  RunSetUps(SetUps());
   const double startup_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   platform::Sleep(1000);
@@ -102,7 +89,7 @@ int WinMain(const LaunchOptions& launch) {
     music::SetSyncSource(nullptr);
   }
   ShutDown();
-  if (launch.timedemo) PrintTimedemo(set_up_costs, costs, startup_ms, launch.timedemo_json);
+  if (launch.timedemo) PrintTimedemo(costs, startup_ms, launch.timedemo_json);
   return 0;
 }
 
