@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
 #include "display/frame_routines.h"
 #include "effects/map_grid.h"
 #include "effects/ray_grids.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
-#include "shell/sync.h"
+#include "music/sync.h"
 
 namespace effects {
 
@@ -32,19 +32,17 @@ bool IsFloorTexture(const resources::Picture& picture) {
 
 void OpeningSetUp() {
   OpeningPictures& p = opening_pictures;
-  resources::LoadPicture(p.start_picture, "data\\startpicture.tga");
-  resources::ConvertPicture(p.start_picture, 32);
-  resources::LoadPicture(p.first_floor_map, "data\\floormap.tga");
-  resources::ConvertPicture(p.first_floor_map, 32);
-  resources::ResizePicture(p.first_floor_map, kMapTextureSize, kMapTextureSize);
+  resources::LoadSetUpPicture(p.start_picture, "data\\startpicture.tga", 32);
+  resources::LoadSetUpPicture(p.first_floor_map, "data\\floormap.tga", 32, kMapTextureSize,
+                              kMapTextureSize);
 }
 
 OpeningLevels ComputeOpeningLevels(const OpeningState& state, float t) {
   OpeningLevels levels;
-  levels.start = shell::ClampLevel(255.0f - 2.0f * (t - float(state.fade_start)));
+  levels.start = display::ClampLevel(255.0f - 2.0f * (t - float(state.fade_start)));
   // The flash eases out: (0.1 + base / 255)^2 of full white, so it never
   // quite reaches 0 (2 at base 0) and is full white right after a switch.
-  const int32_t base = shell::FlashLevel(t, state.switch_time, 20.0f);
+  const int32_t base = display::FlashLevel(t, state.switch_time, 20.0f);
   const double eased = 0.1 + base / 255.0;
   const double lift = std::min(1.0, eased * eased);
   levels.flash = int32_t(lift * 255.0);
@@ -52,16 +50,16 @@ OpeningLevels ComputeOpeningLevels(const OpeningState& state, float t) {
 }
 
 void PollOpeningSyncs(OpeningState& state, float t) {
-  if (shell::SyncReached(kCodeFadeOut)) state.fade_start = int32_t(t);
-  if (shell::SyncReached(kCodeSwitch)) {
+  if (music::SyncReached(kCodeFadeOut)) state.fade_start = int32_t(t);
+  if (music::SyncReached(kCodeSwitch)) {
     --state.toggle_guard;
     if (state.toggle_guard < 0) {
       state.view = state.view == OpeningView::kPlane ? OpeningView::kTube : OpeningView::kPlane;
       state.switch_time = int32_t(t);
     }
   }
-  if (shell::SyncReached(kCodeEnd)) state.done = true;
-  if (shell::SyncReached(kCodeFlash)) state.switch_time = int32_t(t);
+  if (music::SyncReached(kCodeEnd)) state.done = true;
+  if (music::SyncReached(kCodeFlash)) state.switch_time = int32_t(t);
 }
 
 void DrawOpeningFrame(resources::Picture& frame, const OpeningState& state,
@@ -93,9 +91,9 @@ void DrawOpeningFrame(resources::Picture& frame, const OpeningState& state,
 }
 
 int32_t OpeningPart() {
-  resources::Picture& frame = shell::FramePicture();
+  resources::Picture& frame = display::FramePicture();
   OpeningState state;
-  return shell::RunFrameLoop([&](float t) {
+  return display::RunFrameLoop([&](float t) {
     const OpeningLevels levels = ComputeOpeningLevels(state, t);
     PollOpeningSyncs(state, t);
     DrawOpeningFrame(frame, state, levels, t, opening_pictures);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "resources/byte_reader.h"
+
 namespace resources {
 
 DataPack data_pack;
@@ -37,11 +39,6 @@ constexpr std::array<uint8_t, kPatternLength + kKeyLength> MakePattern() {
   return pattern;
 }
 constexpr auto kPattern = MakePattern();
-
-int32_t ReadInt32LE(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                 uint32_t(p[3]) << 24);
-}
 
 void Warn(std::string* warnings, const char* path, const std::string& text) {
   if (warnings) warnings->append(std::string(path ? path : "pack") + ": " + text + "\n");
@@ -82,19 +79,22 @@ void DecodeContents(DataPack& pack, std::unique_ptr<uint8_t[]> buffer, size_t fi
   pack.mode = kPackMode;
   pack.contents = std::move(buffer);
   uint8_t* contents = pack.contents.get();
-  const std::span<const uint8_t> file(contents, file_size);
+  ByteReader file(std::span<const uint8_t>(contents, file_size));
 
-  size_t at = 0;
-  while (file.size() - at >= kPackHeaderSize) {
+  while (file.remaining() >= kPackHeaderSize) {
+    const size_t at = file.position();
+    // Headers are stored inverted: turn this one back before reading it.
     uint8_t* header = contents + at;
     for (size_t i = 0; i < kPackHeaderSize; ++i) header[i] ^= 0xFF;
-    const int32_t size = ReadInt32LE(header + kPackSizeOffset);
-    const size_t data_at = at + kPackHeaderSize;
-    if (size < 0 || size_t(size) > file.size() - data_at) {
+    ByteReader fields = file.Sub(kPackHeaderSize, "record header");
+    fields.Seek(kPackSizeOffset);
+    const int32_t size = int32_t(fields.U32LE("record size"));
+    const size_t data_at = file.position();
+    if (size < 0 || !file.Has(size_t(size))) {
       Warn(warnings, path,
            "record " + std::to_string(pack.count) + " at offset " + std::to_string(at) +
                " claims " + std::to_string(size) + " bytes of data but " +
-               std::to_string(file.size() - data_at) +
+               std::to_string(file.remaining()) +
                " remain; it and the records after it are dropped");
       return;
     }
@@ -114,13 +114,13 @@ void DecodeContents(DataPack& pack, std::unique_ptr<uint8_t[]> buffer, size_t fi
     entry.offset = int32_t(std::min<size_t>(data_at, INT32_MAX));
     entry.data = contents + data_at;
     ScrambleData(contents + data_at, size_t(size));
+    file.Skip(size_t(size));
     ++pack.count;
-    at = data_at + size_t(size);
   }
-  if (at != file.size()) {
+  if (file.remaining() != 0) {
     Warn(warnings, path,
-         "ends inside a record header at offset " + std::to_string(at) + " (" +
-             std::to_string(file.size() - at) + " of " + std::to_string(kPackHeaderSize) +
+         "ends inside a record header at offset " + std::to_string(file.position()) + " (" +
+             std::to_string(file.remaining()) + " of " + std::to_string(kPackHeaderSize) +
              " bytes); the " + std::to_string(pack.count) + " records before it are kept");
   }
 }

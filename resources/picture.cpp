@@ -1,63 +1,16 @@
 // Picture files (uncompressed BMP and TGA), depth conversion and resizing.
 #include "resources/picture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "resources/byte_reader.h"
 #include "resources/file_reader.h"
 
 namespace resources {
 
 namespace {
-
-// Little-endian reads from a byte span that refuse to run past its end: a
-// read that does not fit sets the sticky `failed` flag and yields zeros.
-class ByteReader {
- public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-
-  size_t position() const { return at_; }
-  size_t remaining() const { return bytes_.size() - at_; }
-  bool failed() const { return failed_; }
-
-  void Seek(size_t position) {
-    if (position > bytes_.size()) {
-      failed_ = true;
-      position = bytes_.size();
-    }
-    at_ = position;
-  }
-  void Skip(size_t count) { Seek(count <= remaining() ? at_ + count : bytes_.size() + 1); }
-
-  const uint8_t* Take(size_t count) {
-    if (failed_ || count > remaining()) {
-      failed_ = true;
-      return nullptr;
-    }
-    const uint8_t* p = bytes_.data() + at_;
-    at_ += count;
-    return p;
-  }
-  uint8_t U8() {
-    const uint8_t* p = Take(1);
-    return p ? p[0] : 0;
-  }
-  uint16_t U16LE() {
-    const uint8_t* p = Take(2);
-    return p ? uint16_t(p[0] | p[1] << 8) : 0;
-  }
-  uint32_t U32LE() {
-    const uint8_t* p = Take(4);
-    return p ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24
-             : 0;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t at_ = 0;
-  bool failed_ = false;
-};
 
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -243,6 +196,18 @@ bool LoadPicture(Picture& picture, std::string_view name, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes)) return Fail(error, "cannot open");
   return DecodePicture(picture, bytes, error);
+}
+
+bool LoadSetUpPicture(Picture& picture, std::string_view name, int32_t bits, int32_t width,
+                      int32_t height) {
+  std::string error;
+  if (!LoadPicture(picture, name, &error)) {
+    std::fprintf(stderr, "kavlan: %.*s: %s\n", int(name.size()), name.data(), error.c_str());
+    return false;
+  }
+  ConvertPicture(picture, bits);
+  if (width > 0 && height > 0) ResizePicture(picture, width, height);
+  return true;
 }
 
 bool ConvertPicture(Picture& picture, int32_t target_bits) {

@@ -1,14 +1,11 @@
 #include "shell/end_part.h"
 
-#include <cstdio>
-#include <string>
-
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
 #include "display/frame_routines.h"
+#include "music/sync.h"
 #include "platform/platform.h"
 #include "resources/picture.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
-#include "shell/sync.h"
 
 namespace shell {
 namespace {
@@ -16,25 +13,23 @@ resources::Picture g_end_picture;
 }  // namespace
 
 void EndPictureSetUp() {
-  std::string error;
-  if (!resources::LoadPicture(g_end_picture, "data\\endpicture.tga", &error))
-    std::fprintf(stderr, "kavlan: data\\endpicture.tga: %s\n", error.c_str());
-  resources::ConvertPicture(g_end_picture, 32);
+  resources::LoadSetUpPicture(g_end_picture, "data\\endpicture.tga", 32);
 }
 
 int32_t EndPart() {
-  if (g_end_picture.pixels != nullptr) display::CopyPicture(g_end_picture, FramePicture(), 0, 0);
-  for (int i = 0; i < 4; ++i) PresentFrame();
+  if (g_end_picture.pixels != nullptr)
+    display::CopyPicture(g_end_picture, display::FramePicture(), 0, 0);
+  for (int i = 0; i < 4; ++i) display::PresentFrame();
   // Each idle step keeps the window responsive and, headless, moves the
   // virtual clock on by a millisecond. Escape is not looked at here, but a
   // closed window ends the wait and the hold: with nothing left to show, the
   // music must not play on unseen.
-  while (!SyncReached(kEndSyncCode)) {
-    if (platform::WindowClosed()) return EscapeHeld();
+  while (!music::SyncReached(kEndSyncCode)) {
+    if (platform::WindowClosed()) return display::EscapeHeld();
     platform::Idle();
   }
   platform::SleepUnlessClosed(kEndHoldMs);
-  return EscapeHeld();
+  return display::EscapeHeld();
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "music/sync.h"
 #include "platform/platform.h"
 
 namespace shell {
@@ -40,6 +41,8 @@ void End() {
 bool OpenEventLog(const std::string& path) {
   CloseEventLog();
   g_log = std::fopen(path.c_str(), "w");
+  // Every code a part hears goes to the log from here on.
+  music::SetSyncListener(&LogSync);
   return g_log != nullptr;
 }
 

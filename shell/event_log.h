@@ -13,7 +13,8 @@
 
 namespace shell {
 
-// Opens (truncates) the log file; false when it cannot be created.
+// Opens (truncates) the log file and plugs LogSync into the sync seam; false
+// when the file cannot be created.
 bool OpenEventLog(const std::string& path);
 void CloseEventLog();
 

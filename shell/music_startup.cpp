@@ -7,10 +7,10 @@
 #include "audio/mixer.h"
 #include "audio/sound_device.h"
 #include "display/display.h"
+#include "music/sync.h"
 #include "music/xm_player.h"
 #include "platform/platform.h"
 #include "resources/file_reader.h"
-#include "shell/sync.h"
 
 namespace shell {
 
@@ -26,7 +26,7 @@ constexpr int kOutputBuffers = 6;
 constexpr int kMasterVolume = 10;
 
 // The parts' sync codes, answered by the player.
-class PlayerSyncSource : public SyncSource {
+class PlayerSyncSource : public music::SyncSource {
  public:
   bool SyncReached(int code) override {
     return g_music_player != nullptr && g_music_player->SyncReached(code) != 0;
@@ -76,13 +76,13 @@ bool StartMusicPlayback() {
   }
   g_music_player->SetMasterVolume(kMasterVolume);
   g_sound_device->Attach(g_music_player);
-  SetSyncSource(&g_player_sync);
+  music::SetSyncSource(&g_player_sync);
   return true;
 }
 
 void StopMusicPlayback() {
   if (g_sound_device == nullptr) return;
-  if (CurrentSyncSource() == &g_player_sync) SetSyncSource(nullptr);
+  if (music::CurrentSyncSource() == &g_player_sync) music::SetSyncSource(nullptr);
   g_sound_device->Detach(g_music_player);
   g_sound_device->Close();
   delete g_sound_device;

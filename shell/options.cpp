@@ -100,7 +100,6 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.bit_depth = value == "16" ? 16 : 32;
-      o.bit_depth_given = true;
     } else if (arg == "--modes") {
       if (!take_value()) return false;
       if (!platform::ParseModeList(value, &o.modes)) {

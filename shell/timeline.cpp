@@ -3,11 +3,11 @@
 #include <chrono>
 #include <vector>
 
+#include "display/frame_loop.h"
 #include "effects/opening_part.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
 #include "shell/event_log.h"
-#include "shell/frame_loop.h"
 
 namespace shell {
 namespace {
@@ -38,9 +38,13 @@ const std::vector<TimelineEntry> kTimeline = {
 std::span<const SetUpEntry> SetUps() { return kSetUps; }
 std::span<const TimelineEntry> Timeline() { return kTimeline; }
 
-void RunSetUps(std::span<const SetUpEntry> set_ups) {
+void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs) {
+  using Clock = std::chrono::steady_clock;
   for (const SetUpEntry& set_up : set_ups) {
+    const Clock::time_point start = Clock::now();
     set_up.run();
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (costs != nullptr) costs->push_back({set_up.name, 0, took.count()});
     platform::PumpEvents();  // the window stays responsive while loading
   }
 }
@@ -49,12 +53,12 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
   using Clock = std::chrono::steady_clock;
   for (const TimelineEntry& part : timeline) {
     LogPartBegin(part.name);
-    BeginPartFrames();
-    const uint32_t frames_before = FramesPresented();
+    display::BeginPartFrames();
+    const uint32_t frames_before = display::FramesPresented();
     const Clock::time_point start = Clock::now();
     const int32_t result = part.run();
     const std::chrono::duration<double> took = Clock::now() - start;
-    const uint32_t frames = FramesPresented() - frames_before;
+    const uint32_t frames = display::FramesPresented() - frames_before;
     LogPartEnd(part.name, frames);
     if (costs != nullptr) costs->push_back({part.name, frames, took.count()});
     if (result != 0) return result;

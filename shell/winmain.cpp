@@ -4,22 +4,34 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
+#include "display/mode_search.h"
 #include "platform/platform.h"
 #include "platform/video.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
+#include "resources/data_pack.h"
+#include "shell/music_startup.h"
 #include "shell/setup_dialog.h"
-#include "shell/subsystem_hooks.h"
 #include "shell/timeline.h"
 
 namespace shell {
 namespace {
 
+void PrintSetUpCosts(const std::vector<PartCost>& costs) {
+  double total = 0.0;
+  std::printf("%-20s %10s\n", "set-up", "ms");
+  for (const PartCost& cost : costs) {
+    std::printf("%-20s %10.3f\n", cost.name, cost.seconds * 1000.0);
+    total += cost.seconds;
+  }
+  std::printf("%-20s %10.3f\n\n", "all set-ups", total * 1000.0);
+}
+
 void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
+  std::printf("%-16s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
   for (const PartCost& cost : costs) {
     const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
+    std::printf("%-16s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
                 per_frame > 0.0 ? 1.0 / per_frame : 0.0);
   }
 }
@@ -27,7 +39,9 @@ void PrintPartCosts(const std::vector<PartCost>& costs) {
 }  // namespace
 
 int WinMain(const LaunchOptions& launch) {
-  OpenDataPack();
+  // "ruvkorg.dat" from the current folder, decoded into memory; without it
+  // every file is read from disk.
+  resources::OpenPack(resources::kPackFileName);
 
   g_dialog_result = 0;
   if (launch.show_dialog) {
@@ -44,40 +58,45 @@ int WinMain(const LaunchOptions& launch) {
 
   if (!StartUp()) return 1;
 
-  RunSetUps(SetUps());
+  std::vector<PartCost> set_up_costs;
+  RunSetUps(SetUps(), &set_up_costs);
   platform::Sleep(1000);
-  if (!StartMusic()) return 1;
+  if (!StartMusicPlayback()) return 1;
 
   std::vector<PartCost> costs;
-  SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
+  display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
   ShutDown();
-  if (launch.timedemo) PrintPartCosts(costs);
+  if (launch.timedemo) {
+    PrintSetUpCosts(set_up_costs);
+    PrintPartCosts(costs);
+  }
   return 0;
 }
 
 bool StartUp() {
   // The pixel routines, rasterisers and mixer are portable code with the same
   // arithmetic: there is no processor path to enable and no code to patch.
-  PrepareSceneLoader();
 
   // A window is always 32 bits, whatever the dialog said.
-  if (g_display_mode_choice & 32) g_bit_depth = 32;
-  AllocateFrameBuffer();
+  if (g_display_mode_choice & display::kWindowed) g_bit_depth = 32;
+  display::AllocateFrameBuffer();
 
-  if (!CreateAudio()) return false;
+  // The module is loaded before the display opens.
+  if (!CreateMusicAudio()) return false;
 
-  if (display::DisplayOpen(kFrameWidth, kFrameHeight, g_bit_depth, g_display_mode_choice) != 0) {
+  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_bit_depth,
+                           g_display_mode_choice) != 0) {
     platform::ShowMessage("Not enough", "Videocard");
     return false;
   }
   platform::ShowCursor(false);
-  display::SetPresentRect(0, 0, kFrameWidth - 1, kFrameHeight - 1);
+  display::SetPresentRect(0, 0, display::kFrameWidth - 1, display::kFrameHeight - 1);
   return true;
 }
 
 int ShutDown() {
-  StopMusic();
+  StopMusicPlayback();
   display::DisplayClose();
   return 1;
 }

@@ -7,16 +7,16 @@
 
 #include "effects/map_grid.h"
 #include "effects/opening_part.h"
-#include "shell/sync.h"
+#include "music/sync.h"
 
 namespace effects {
 namespace {
 
 // Answers from a script of pending occurrences and records every question.
-class ScriptedSync : public shell::SyncSource {
+class ScriptedSync : public music::SyncSource {
  public:
-  ScriptedSync() { shell::SetSyncSource(this); }
-  ~ScriptedSync() override { shell::SetSyncSource(nullptr); }
+  ScriptedSync() { music::SetSyncSource(this); }
+  ~ScriptedSync() override { music::SetSyncSource(nullptr); }
 
   void Queue(int code, int occurrences = 1) { pending_[code] += occurrences; }
   bool SyncReached(int code) override {

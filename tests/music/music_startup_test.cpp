@@ -9,13 +9,13 @@
 
 #include "audio/mixer.h"
 #include "audio/sound_device.h"
+#include "display/frame_buffer.h"
+#include "music/sync.h"
 #include "music/xm_player.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
-#include "shell/frame_buffer.h"
 #include "shell/music_startup.h"
-#include "shell/sync.h"
 #include "tests/music/xm_builder.h"
 
 namespace shell {
@@ -73,14 +73,14 @@ TEST_F(MusicStartupTest, RefusesAMissingOrBrokenSong) {
   EXPECT_FALSE(CreateMusicAudio());
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("bytes read 6: Song load error! (2)\n"), std::string::npos) << said;
-  EXPECT_NE(said.find("tonvek.xm: offset 0: module header needs"), std::string::npos)
+  EXPECT_NE(said.find("tonvek.xm: module header at offset 0"), std::string::npos)
       << said;  // the loader's reason
 }
 
 TEST_F(MusicStartupTest, SoundOutputThatCannotBeOpened) {
   WriteSong(SongEndingWith255());
   ASSERT_TRUE(CreateMusicAudio());
-  AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
   // The simulated output, like the real one, serves one device at a time.
   audio::MmxMixer mixer;
   audio::WaveOutDevice other(8, 33000, 6, &mixer);
@@ -90,7 +90,7 @@ TEST_F(MusicStartupTest, SoundOutputThatCannotBeOpened) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Error!: Please close any other audio program and try again\n");
   EXPECT_EQ(g_music_player->device.load(), nullptr);  // never attached
-  EXPECT_EQ(CurrentSyncSource(), nullptr);
+  EXPECT_EQ(music::CurrentSyncSource(), nullptr);
   other.Close();
 }
 
@@ -98,7 +98,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
   WriteSong(SongEndingWith255());
   ASSERT_TRUE(CreateMusicAudio());
   EXPECT_EQ(g_music_player->master_volume, 9);
-  AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
   ASSERT_TRUE(StartMusicPlayback());
   EXPECT_EQ(g_music_player->master_volume, 10);
   EXPECT_NE(g_music_player->device.load(), nullptr);
@@ -113,7 +113,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
 
   StopMusicPlayback();
   EXPECT_EQ(g_sound_device, nullptr);
-  EXPECT_EQ(CurrentSyncSource(), nullptr);
+  EXPECT_EQ(music::CurrentSyncSource(), nullptr);
 }
 
 // Escape held during the wait changes nothing until the wait and the hold are
@@ -121,7 +121,7 @@ TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
 TEST_F(MusicStartupTest, EscapeIsLookedAtOnlyAfterTheHold) {
   WriteSong(SongEndingWith255());
   ASSERT_TRUE(CreateMusicAudio());
-  AllocateFrameBuffer();
+  display::AllocateFrameBuffer();
   ASSERT_TRUE(StartMusicPlayback());
   platform::headless::SetEscapeHeld(true);
   const uint32_t start = platform::TimeMs();

@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "display/display.h"
+#include "display/frame_buffer.h"
+#include "music/sync.h"
 #include "platform/platform.h"
 #include "shell/end_part.h"
-#include "shell/frame_buffer.h"
-#include "shell/sync.h"
 
 namespace shell {
 namespace {
 
 // Answers every code as reached, or none.
-struct FixedSync : SyncSource {
+struct FixedSync : music::SyncSource {
   bool answer = false;
   bool SyncReached(int) override { return answer; }
 };
@@ -25,12 +25,12 @@ class EndPartWindow : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     platform::SelectBackend(platform::Backend::Sdl);
-    AllocateFrameBuffer();
+    display::AllocateFrameBuffer();
     ASSERT_EQ(display::DisplayOpen(400, 300, 32, 32), 0);
-    SetSyncSource(&sync_);
+    music::SetSyncSource(&sync_);
   }
   void TearDown() override {
-    SetSyncSource(nullptr);
+    music::SetSyncSource(nullptr);
     display::DisplayClose();
   }
   static void CloseTheWindow() {

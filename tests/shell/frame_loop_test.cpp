@@ -8,38 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "display/frame_loop.h"
+#include "music/sync.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/event_log.h"
-#include "shell/frame_buffer.h"
-#include "shell/frame_loop.h"
-#include "shell/sync.h"
 #include "shell/timeline.h"
-#include "tests/support/timed_sync.h"
+#include "tests/support/headless_part.h"
 
 namespace {
 
 using ScriptedSync = test_support::TimedSync;
 
-class FrameLoopTest : public ::testing::Test {
+// A part's frames on the headless clock, with the run log open.
+class FrameLoopTest : public test_support::HeadlessPart {
  protected:
   void SetUp() override {
-    platform::SelectBackend(platform::Backend::Headless);
-    platform::headless::SetEscapeHeld(false);
-    shell::AllocateFrameBuffer();
-    display::DisplayOpen(400, 300, 32, 32);
-    // Start on a whole second, so that frame times fall as in a fresh run.
-    platform::AdvanceVirtualClock(1000 - platform::TimeMs() % 1000);
-    base_ = platform::TimeMs();
+    HeadlessPart::SetUp();
+    base_ = start_ms_;
     log_path_ = ::testing::TempDir() + "frame_loop_log_" + std::to_string(getpid()) + ".jsonl";
     ASSERT_TRUE(shell::OpenEventLog(log_path_));
   }
   void TearDown() override {
     shell::CloseEventLog();
-    shell::SetSyncSource(nullptr);
-    platform::headless::ScriptEscape({});
-    display::DisplayClose();
+    HeadlessPart::TearDown();
   }
   std::string Log() {
     shell::CloseEventLog();
@@ -57,10 +49,10 @@ class FrameLoopTest : public ::testing::Test {
 };
 
 TEST(DemoTime, SeventyUnitsASecondThroughAClockWrap) {
-  EXPECT_EQ(shell::DemoTime(1000, 1000), 0.0f);
-  EXPECT_EQ(shell::DemoTime(1000, 2000), 1000 * 0.07f);
-  EXPECT_EQ(shell::DemoTime(0xFFFFFF00u, 0x00000100u), 512 * 0.07f);
-  EXPECT_LT(shell::DemoTime(2000, 1000), 0.0f);
+  EXPECT_EQ(display::DemoTime(1000, 1000), 0.0f);
+  EXPECT_EQ(display::DemoTime(1000, 2000), 1000 * 0.07f);
+  EXPECT_EQ(display::DemoTime(0xFFFFFF00u, 0x00000100u), 512 * 0.07f);
+  EXPECT_LT(display::DemoTime(2000, 1000), 0.0f);
 }
 
 TEST(FlashLevel, TruncatesThenClamps) {
@@ -80,19 +72,19 @@ TEST(FlashLevel, TruncatesThenClamps) {
       {1e30f, 0, 8.0f, 0},       // far beyond int range
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shell::FlashLevel(c.t, c.flash_time, c.rate), c.level) << c.t;
+    EXPECT_EQ(display::FlashLevel(c.t, c.flash_time, c.rate), c.level) << c.t;
   }
-  EXPECT_EQ(shell::ClampLevel(-0.9f), 0);
-  EXPECT_EQ(shell::ClampLevel(254.99f), 254);
-  EXPECT_EQ(shell::ClampLevel(std::nanf("")), 0);
+  EXPECT_EQ(display::ClampLevel(-0.9f), 0);
+  EXPECT_EQ(display::ClampLevel(254.99f), 254);
+  EXPECT_EQ(display::ClampLevel(std::nanf("")), 0);
 }
 
 int32_t LoopUntilEscape() {
-  return shell::RunFrameLoop([](float) { return false; });
+  return display::RunFrameLoop([](float) { return false; });
 }
 int32_t LoopUntilCode7() {
-  shell::DrainSync(7);
-  return shell::RunFrameLoop([](float) { return shell::SyncReached(7); });
+  music::DrainSync(7);
+  return display::RunFrameLoop([](float) { return music::SyncReached(7); });
 }
 int g_third_part_runs = 0;
 int32_t ThirdPart() {
@@ -124,7 +116,7 @@ TEST_F(FrameLoopTest, DrainedCodesCannotEndAPartAtOnce) {
   // Two occurrences of 7 already heard, one more a quarter second into the
   // part; one 5 that the part never asks for.
   sync.heard_at = {{7, base_}, {7, base_}, {7, base_ + 250}, {5, base_}};
-  shell::SetSyncSource(&sync);
+  music::SetSyncSource(&sync);
   const shell::TimelineEntry timeline[] = {{"BlobPart", LoopUntilCode7}};
   EXPECT_EQ(shell::RunTimeline(timeline), 0);
   EXPECT_EQ(sync.heard_at.count(5), 1u) << "codes the part does not drain stay counted";
@@ -139,13 +131,13 @@ TEST_F(FrameLoopTest, DrainedCodesCannotEndAPartAtOnce) {
 // The timedemo's frame budget taps Escape: the part ends after its frames and
 // the timeline goes on.
 TEST_F(FrameLoopTest, FrameBudgetEndsEachPartAndTheTimelineGoesOn) {
-  shell::SetPartFrameBudget(3);
+  display::SetPartFrameBudget(3);
   const shell::TimelineEntry timeline[] = {
       {"FirstPart", LoopUntilEscape}, {"SecondPart", LoopUntilEscape}, {"ThirdPart", ThirdPart}};
   g_third_part_runs = 0;
   std::vector<shell::PartCost> costs;
   EXPECT_EQ(shell::RunTimeline(timeline, &costs), 0);
-  shell::SetPartFrameBudget(0);
+  display::SetPartFrameBudget(0);
   EXPECT_EQ(g_third_part_runs, 1);
   ASSERT_EQ(costs.size(), 3u);
   EXPECT_EQ(costs[0].frames, 3u);
@@ -163,19 +155,21 @@ TEST_F(FrameLoopTest, AnEmptyTimelineRunsNoPartAndTakesNoTime) {
 }
 
 TEST_F(FrameLoopTest, WithoutASourceEveryCodeIsUnreached) {
-  shell::SetSyncSource(nullptr);
-  EXPECT_FALSE(shell::SyncReached(255));
-  shell::DrainSync(6);
+  music::SetSyncSource(nullptr);
+  EXPECT_FALSE(music::SyncReached(255));
+  music::DrainSync(6);
   EXPECT_EQ(Log(), "");
 }
 
 TEST_F(FrameLoopTest, PartClockStartsAtZeroAndFollowsThePresents) {
-  shell::PartClock clock;
+  display::PartClock clock;
   EXPECT_EQ(clock.T(), 0.0f);
-  const uint32_t before = platform::TimeMs();
-  shell::PresentFrame();
-  EXPECT_EQ(clock.T(), float(int32_t(platform::TimeMs() - before)) * 0.07f);
-  EXPECT_GT(clock.T(), 0.0f);
+  // At 60 frames a second from a whole second, the first frame ends 16 ms
+  // later: 70 units a second.
+  display::PresentFrame();
+  EXPECT_EQ(clock.T(), 16 * 0.07f);
+  display::PresentFrame();
+  EXPECT_EQ(clock.T(), 33 * 0.07f);
 }
 
 }  // namespace

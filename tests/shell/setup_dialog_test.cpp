@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
+#include "display/mode_search.h"
 #include "platform/platform.h"
+#include "resources/data_pack.h"
 #include "shell/setup_dialog.h"
 #include "shell/winmain.h"
 
@@ -118,6 +122,26 @@ TEST(StartUp, WindowedForcesThirtyTwoBits) {
   EXPECT_EQ(display::State().rect_y1, 299);
   EXPECT_EQ(shell::ShutDown(), 1);
   std::filesystem::current_path(previous);
+}
+
+// The module is loaded before the display opens: a song that cannot be read
+// stops the start-up with no display opened (and none to close).
+TEST(StartUp, TheModuleLoadsBeforeTheDisplayOpens) {
+  platform::SelectBackend(platform::Backend::Headless);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("kavlan_no_song_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(empty);
+  std::filesystem::current_path(empty);
+  resources::OpenPack(nullptr);  // read from this empty folder: no module
+  display::DisplayClose();
+  // Full screen: a mode set headless makes the surface active.
+  shell::g_display_mode_choice = display::kResolutionFirst;
+  shell::g_bit_depth = 32;
+  EXPECT_FALSE(shell::StartUp());
+  EXPECT_EQ(display::State().surface_active, 0);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(empty);
 }
 
 }  // namespace

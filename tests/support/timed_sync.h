@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <map>
 
+#include "music/sync.h"
 #include "platform/platform.h"
-#include "shell/sync.h"
 
 namespace test_support {
 
-struct TimedSync : shell::SyncSource {
+struct TimedSync : music::SyncSource {
   std::multimap<int, uint32_t> heard_at;  // code -> platform time in ms
 
   bool SyncReached(int code) override {

@@ -1,16 +1,16 @@
 // The pieces of the frame loop that every part of the timeline shares:
 //
 //   int32_t SomePart() {
-//     shell::DrainSync(7);                  // leftovers cannot end the part
-//     shell::PartClock clock;               // t starts at 0
+//     music::DrainSync(7);                  // leftovers cannot end the part
+//     display::PartClock clock;             // t starts at 0
 //     for (;;) {
 //       const float t = clock.T();
-//       ... draw into shell::FramePicture() ...
-//       const bool done = shell::SyncReached(7);
-//       shell::PresentFrame();
-//       if (shell::EscapeHeld() != 0 || done) break;
+//       ... draw into display::FramePicture() ...
+//       const bool done = music::SyncReached(7);
+//       display::PresentFrame();
+//       if (display::EscapeHeld() != 0 || done) break;
 //     }
-//     return shell::EscapeHeld();           // the second query decides
+//     return display::EscapeHeld();         // the second query decides
 //   }
 //
 // RunFrameLoop below is that loop for parts whose frame is one function.
@@ -18,9 +18,7 @@
 
 #include <cstdint>
 
-#include "shell/sync.h"
-
-namespace shell {
+namespace display {
 
 // Demo time units per millisecond: 70 a second.
 inline constexpr float kTimeScale = 0.07f;
@@ -81,4 +79,4 @@ int32_t RunFrameLoop(Frame&& frame) {
   return EscapeHeld();
 }
 
-}  // namespace shell
+}  // namespace display

@@ -1,11 +1,12 @@
-// The seam between the parts and the music: parts ask shell::SyncReached for
+// The seam between the parts and the music: parts ask music::SyncReached for
 // their sync codes; whoever plays the music answers through a SyncSource.
 //
-// The music player is plugged in when the music starts; tests plug in a
-// scripted source. With no source plugged in every answer is false.
+// The shell plugs the music player in when the music starts; tests plug in a
+// scripted source. With no source plugged in every answer is false. The shell
+// also plugs in the listener that writes each answered code to the run log.
 #pragma once
 
-namespace shell {
+namespace music {
 
 class SyncSource {
  public:
@@ -20,12 +21,15 @@ class SyncSource {
 void SetSyncSource(SyncSource* source);
 SyncSource* CurrentSyncSource();
 
-// Asks the current source; each true answer is written to the run log as a
-// "sync" event.
+// Called with the code of every true answer of SyncReached (nullptr: none).
+using SyncListener = void (*)(int code);
+void SetSyncListener(SyncListener listener);
+
+// Asks the current source; each true answer is passed to the listener.
 bool SyncReached(int code);
 
 // Answers SyncReached until it says false, so occurrences that piled up before
 // a part began cannot end it at once.
 void DrainSync(int code);
 
-}  // namespace shell
+}  // namespace music

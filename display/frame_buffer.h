@@ -7,7 +7,7 @@
 
 #include "resources/picture.h"
 
-namespace shell {
+namespace display {
 
 inline constexpr int32_t kFrameWidth = 400;
 inline constexpr int32_t kFrameHeight = 300;
@@ -23,4 +23,4 @@ void AllocateFrameBuffer();
 // The frame picture; its pixels are null until AllocateFrameBuffer.
 resources::Picture& FramePicture();
 
-}  // namespace shell
+}  // namespace display

@@ -1,10 +1,10 @@
-#include "shell/frame_loop.h"
+#include "display/frame_loop.h"
 
 #include "display/display.h"
+#include "display/frame_buffer.h"
 #include "platform/platform.h"
-#include "shell/frame_buffer.h"
 
-namespace shell {
+namespace display {
 namespace {
 uint32_t g_frames_presented = 0;
 uint32_t g_frame_budget = 0;
@@ -47,9 +47,9 @@ int32_t FlashLevel(float t, int32_t flash_time, float rate) {
 
 void PresentFrame() {
   ++g_frames_presented;
-  display::Present(FramePicture().pixels, 32);
+  Present(FramePicture().pixels, 32);
 }
 
 uint32_t FramesPresented() { return g_frames_presented; }
 
-}  // namespace shell
+}  // namespace display

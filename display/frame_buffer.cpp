@@ -1,8 +1,8 @@
-#include "shell/frame_buffer.h"
+#include "display/frame_buffer.h"
 
 #include <memory>
 
-namespace shell {
+namespace display {
 namespace {
 resources::Picture g_frame_picture;
 std::unique_ptr<uint8_t[]> g_frame_buffer;
@@ -20,4 +20,4 @@ void AllocateFrameBuffer() {
 
 resources::Picture& FramePicture() { return g_frame_picture; }
 
-}  // namespace shell
+}  // namespace display

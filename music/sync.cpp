@@ -1,18 +1,19 @@
-#include "shell/sync.h"
+#include "music/sync.h"
 
-#include "shell/event_log.h"
-
-namespace shell {
+namespace music {
 namespace {
 SyncSource* g_source = nullptr;
+SyncListener g_listener = nullptr;
 }  // namespace
 
 void SetSyncSource(SyncSource* source) { g_source = source; }
 SyncSource* CurrentSyncSource() { return g_source; }
 
+void SetSyncListener(SyncListener listener) { g_listener = listener; }
+
 bool SyncReached(int code) {
   if (g_source == nullptr || !g_source->SyncReached(code)) return false;
-  LogSync(code);
+  if (g_listener != nullptr) g_listener(code);
   return true;
 }
 
@@ -21,4 +22,4 @@ void DrainSync(int code) {
   }
 }
 
-}  // namespace shell
+}  // namespace music
