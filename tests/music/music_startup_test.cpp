@@ -132,5 +132,34 @@ TEST_F(MusicStartupTest, EscapeIsLookedAtOnlyAfterTheHold) {
   EXPECT_GE(waited, 548u + 28 * 20 + 6000);
 }
 
+// A run limit (--until) ends the wait for code 255, which this song never
+// plays, and cuts the hold short, as a closed window does.
+TEST_F(MusicStartupTest, RunLimitEndsTheWaitAndTheHold) {
+  for (bool with_end_code : {false, true}) {
+    SCOPED_TRACE(with_end_code ? "the hold is cut" : "the wait ends");
+    std::vector<uint8_t> song = SongEndingWith255();
+    if (!with_end_code) {
+      music::test::XmBuilder b;
+      b.patterns = {std::vector<music::test::Row>(8)};
+      b.patterns[0][0] = music::test::Row{music::test::Cell{49, 1}};
+      b.instruments = {music::test::SimpleInstrument()};
+      song = b.Build();
+    }
+    WriteSong(song);
+    ASSERT_TRUE(CreateMusicAudio());
+    display::AllocateFrameBuffer();
+    ASSERT_TRUE(StartMusicPlayback());
+    const uint32_t limit = platform::TimeMs() + 3000;
+    platform::SetRunLimit(limit);
+    const int32_t result = EndPart();
+    const uint32_t ended = platform::TimeMs();
+    platform::SetRunLimit(0);
+    EXPECT_NE(result, 0);  // the limit counts as Escape held
+    EXPECT_GE(ended, limit);
+    EXPECT_LE(ended, limit + 20);
+    StopMusicPlayback();
+  }
+}
+
 }  // namespace
 }  // namespace shell
