@@ -25,14 +25,6 @@ constexpr uint16_t kMaxEnvelopeValue = 64;
 
 std::string Range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
 
-// File bytes shown in a refusal, which stays one line of plain text.
-std::string Printable(const char* bytes, size_t count) {
-  std::string text(bytes, count);
-  for (char& c : text)
-    if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7E) c = '?';
-  return text;
-}
-
 class Loader {
  public:
   Loader(const uint8_t* data, size_t size, Song& song)
@@ -82,7 +74,7 @@ bool Loader::Header() {
   xm::ReadModuleStart(start, header);
   if (memcmp(header.signature.data(), xm::kSignature, xm::kSignatureLength) != 0)
     return Fail(0, "XM signature", "\"Extended Module: \"",
-                "\"" + Printable(header.signature.data(), xm::kSignatureLength) + "\"");
+                "\"" + std::string(header.signature.data(), xm::kSignatureLength) + "\"");
   song_.name = header.name;
   song_.tracker_name = header.tracker_name;
 
@@ -114,7 +106,7 @@ bool Loader::Header() {
     return Fail(ModuleHeader::kChannelsAt, "bad channel count", Range(1, kMaxChannels),
                 std::to_string(song_.channel_count));
   if (song_.bpm < kMinBpm)
-    return Fail(ModuleHeader::kBpmAt, "BPM (below 3 a tick does not fit the one-second mix)",
+    return Fail(ModuleHeader::kBpmAt, "BPM (a slower tick does not fit the one-second mix)",
                 Range(kMinBpm, 255), std::to_string(song_.bpm));
 
   song_.orders = header.orders;
@@ -248,8 +240,7 @@ bool Loader::ReadEnvelope(uint64_t o, int which, const xm::EnvelopeFields& field
   using xm::InstrumentHeader;
   for (int p = 0; p < kMaxEnvelopePoints; ++p) {
     envelope.points[p].x = fields.points[2 * p];
-    // Values above 64 are limited here: the volume and panning formulas are
-    // made for 0..64.
+    // Values above 64 are limited here, where they enter.
     envelope.points[p].y = std::min(fields.points[2 * p + 1], kMaxEnvelopeValue);
   }
   envelope.point_count = fields.point_count;

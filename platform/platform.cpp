@@ -53,7 +53,7 @@ int16_t EscapeState() {
   const int16_t state =
       g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
   if (state != 0) return state;
-  if (g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms) return kEscapeHeld;
+  if (RunLimitReached()) return kEscapeHeld;
   return 0;
 }
 
@@ -66,6 +66,8 @@ void AdvanceVirtualClock(uint32_t ms) { headless::Advance(ms); }
 void AddClockListener(ClockListener listener) { headless::AddListener(std::move(listener)); }
 
 void SetRunLimit(uint32_t ms) { g_run_limit_ms = ms; }
+uint32_t RunLimit() { return g_run_limit_ms; }
+bool RunLimitReached() { return g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms; }
 
 void SetWavPath(std::string path) { WavPathStore() = std::move(path); }
 const std::string& WavPath() { return WavPathStore(); }

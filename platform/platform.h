@@ -68,6 +68,9 @@ void AddClockListener(ClockListener listener);
 // Ends the run as a held Escape would once TimeMs() reaches ms (--until); in
 // both backends. 0 removes the limit.
 void SetRunLimit(uint32_t ms);
+// The limit set there (0: none), and whether the clock has reached it.
+uint32_t RunLimit();
+bool RunLimitReached();
 
 // Where the whole sound track is written (--wav FILE); empty when nowhere.
 // Set from the command line before anything opens; the headless sound output
