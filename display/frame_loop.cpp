@@ -1,7 +1,5 @@
 #include "display/frame_loop.h"
 
-#include <chrono>
-
 #include "display/display.h"
 #include "display/frame_buffer.h"
 #include "platform/platform.h"
@@ -13,7 +11,7 @@ uint32_t g_frame_budget = 0;
 uint32_t g_part_first_frame = 0;
 bool g_budget_tapped = false;  // the held answer of the tap was given
 bool g_frame_timing = false;
-std::chrono::steady_clock::time_point g_drawing_since;
+double g_drawing_since_us = 0.0;  // processor time of the thread
 std::vector<double> g_frame_times_us;
 }  // namespace
 
@@ -37,12 +35,12 @@ void BeginPartFrames() {
   g_part_first_frame = g_frames_presented;
   g_budget_tapped = false;
   g_frame_times_us.clear();
-  g_drawing_since = std::chrono::steady_clock::now();
+  if (g_frame_timing) g_drawing_since_us = platform::ThreadCpuMicroseconds();
 }
 
 void SetFrameTiming(bool on) {
   g_frame_timing = on;
-  g_drawing_since = std::chrono::steady_clock::now();
+  if (on) g_drawing_since_us = platform::ThreadCpuMicroseconds();
 }
 
 const std::vector<double>& PartFrameTimesUs() { return g_frame_times_us; }
@@ -60,14 +58,12 @@ int32_t FlashLevel(float t, int32_t flash_time, float rate) {
 }
 
 void PresentFrame() {
-  using Clock = std::chrono::steady_clock;
   if (g_frame_timing) {
-    g_frame_times_us.push_back(
-        std::chrono::duration<double, std::micro>(Clock::now() - g_drawing_since).count());
+    g_frame_times_us.push_back(platform::ThreadCpuMicroseconds() - g_drawing_since_us);
   }
   ++g_frames_presented;
   Present(FramePicture().pixels, 32);
-  if (g_frame_timing) g_drawing_since = Clock::now();
+  if (g_frame_timing) g_drawing_since_us = platform::ThreadCpuMicroseconds();
 }
 
 uint32_t FramesPresented() { return g_frames_presented; }

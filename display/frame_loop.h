@@ -67,9 +67,10 @@ void SetPartFrameBudget(uint32_t frames);
 void BeginPartFrames();
 
 // Frame timing (the timedemo): while on, PresentFrame records for each frame
-// the microseconds since the previous present returned, or since
-// BeginPartFrames for a part's first frame: the drawing alone, without the
-// presenting and whatever the clock's move to the next frame runs.
+// the processor time (microseconds) of the thread since the previous present
+// returned, or since BeginPartFrames for a part's first frame: the drawing
+// alone, without the presenting and whatever the clock's move to the next
+// frame runs.
 // BeginPartFrames clears the record.
 void SetFrameTiming(bool on);
 const std::vector<double>& PartFrameTimesUs();

@@ -1,6 +1,8 @@
 // Backend dispatch for the calls of platform.h.
 #include "platform/platform.h"
 
+#include <time.h>
+
 #include <cstdio>
 
 #include "platform/headless/headless.h"
@@ -74,6 +76,12 @@ const std::string& WavPath() { return WavPathStore(); }
 
 void PumpEvents() {
   if (g_backend == Backend::Sdl) sdl::PumpEvents();
+}
+
+double ThreadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
 }
 
 }  // namespace platform

@@ -78,6 +78,11 @@ bool RunLimitReached();
 void SetWavPath(std::string path);
 const std::string& WavPath();
 
+// Processor time that the calling thread has used, in microseconds: for
+// measuring what work costs (the timedemo), unaffected by other programs
+// taking turns on the processor. Not a clock for the show.
+double ThreadCpuMicroseconds();
+
 // Reads pending window events (Escape, the close box, exposure) without
 // waiting; nothing headless. For long work between frames, such as loading.
 void PumpEvents();

@@ -1,7 +1,6 @@
 #include "shell/timedemo.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,20 +66,23 @@ std::string FormatTimedemoJson(const TimedemoReport& report) {
 }
 
 double MeasureFrameCopyUs() {
-  using Clock = std::chrono::steady_clock;
   constexpr size_t kFrameBytes = size_t(display::kFrameWidth) * display::kFrameHeight * 4;
-  constexpr int kCopies = 201;
+  constexpr int kSamples = 101;
+  constexpr int kCopiesPerSample = 8;  // the thread's processor clock is coarser than a copy
   std::vector<uint8_t> from(kFrameBytes, 0x5A);
   std::vector<uint8_t> to(kFrameBytes, 0);
   std::vector<double> costs;
-  costs.reserve(kCopies);
-  for (int i = 0; i < kCopies; ++i) {
-    from[size_t(i) % kFrameBytes] = uint8_t(i);  // a copy the compiler cannot skip
-    const Clock::time_point start = Clock::now();
-    std::memcpy(to.data(), from.data(), kFrameBytes);
-    costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  costs.reserve(kSamples);
+  volatile uint8_t sink = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    const double start = platform::ThreadCpuMicroseconds();
+    for (int copy = 0; copy < kCopiesPerSample; ++copy) {
+      from[size_t(i * kCopiesPerSample + copy) % kFrameBytes] = uint8_t(copy);  // not skippable
+      std::memcpy(to.data(), from.data(), kFrameBytes);
+      sink = to[size_t(copy) * 4096];  // each copy is read, so none is left out
+    }
+    costs.push_back((platform::ThreadCpuMicroseconds() - start) / kCopiesPerSample);
   }
-  volatile uint8_t sink = to[size_t(kCopies) % kFrameBytes];
   (void)sink;
   return SummariseFrameCosts(std::move(costs)).median_us;
 }

@@ -16,8 +16,8 @@
 
 namespace shell {
 
-// One part's frame costs in microseconds (drawing only, as PresentFrame
-// measures them).
+// One part's frame costs in microseconds of the drawing thread's processor
+// time (drawing only, as PresentFrame measures them).
 struct PartFrameCosts {
   std::string part;
   std::vector<double> frame_us;
@@ -46,7 +46,7 @@ std::string FormatTimedemoTable(const TimedemoReport& report);
 std::string FormatTimedemoJson(const TimedemoReport& report);
 
 // The median cost of a plain copy of one 400 x 300 frame of 32-bit pixels,
-// in microseconds.
+// in microseconds of the thread's processor time.
 double MeasureFrameCopyUs();
 
 // The song's sync codes with the time, in ms from the song's start, of the
