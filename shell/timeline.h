@@ -34,7 +34,15 @@ struct PartCost {
   const char* name;
   uint32_t frames;
   double seconds;  // wall-clock time the part took, drawing and presenting
+  // Wall-clock time from one presented frame to the next, per frame of the
+  // part (on the headless clock only, where every presentation advances the
+  // clock; empty otherwise).
+  std::vector<double> frame_seconds;
 };
+
+// Prints each part's frame count, mean, median and worst frame time, the
+// last two also as multiples of a plain copy of the frame buffer timed now.
+void PrintPartCosts(const std::vector<PartCost>& costs);
 
 // Runs the parts in order, each between a part_begin and a part_end event of
 // the run log; stops after the first part that returns nonzero and returns

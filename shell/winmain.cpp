@@ -13,18 +13,6 @@
 #include "shell/timeline.h"
 
 namespace shell {
-namespace {
-
-void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
-  for (const PartCost& cost : costs) {
-    const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
-                per_frame > 0.0 ? 1.0 / per_frame : 0.0);
-  }
-}
-
-}  // namespace
 
 int WinMain(const LaunchOptions& launch) {
   OpenDataPack();

@@ -65,6 +65,15 @@ TEST(CommandLine, TimedemoPrintsTheCostOfEachPart) {
   const Result result = RunKavlan("--timedemo --frames 5");
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("ms/frame"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("median x"), std::string::npos) << result.output;
+  // One line per part, in play order, each with its 5 frames.
+  size_t at = 0;
+  for (const char* part : {"OpeningPart", "ScenePart", "BlobPart", "ScenePart", "WirePart",
+                           "MorphPart", "EndPart"}) {
+    at = result.output.find(std::string("\n") + part, at);
+    ASSERT_NE(at, std::string::npos) << part << "\n" << result.output;
+    ++at;
+  }
 }
 
 TEST(CommandLine, WithoutADisplayTheProgramSaysSo) {
