@@ -190,7 +190,7 @@ std::string MainScene() {
 
 std::string SecondScene() {
   SceneWriter w(900);
-  const Vec3 centre{0, 5.2f, 0};
+  const Vec3 centre{0, 5.9f, 0};
 
   // 1: the floor, its texture dragged along by the Flow null (5).
   w.LoadObject("data\\odlar\\floor.lwo", Still({0, 0, 0}));
