@@ -93,6 +93,15 @@ TEST(CommandLine, TimedemoTableJsonAndCueSheet) {
   };
   EXPECT_EQ(frames_of("OpeningPart"), 5) << table.output;
   EXPECT_EQ(frames_of("EndPart"), 4) << table.output;
+  // One row per part, in play order.
+  size_t at = 0;
+  for (const char* part : {"OpeningPart", "FirstScenePart", "BlobPart", "SecondScenePart",
+                           "WirePart", "MorphPart", "EndPart"}) {
+    at = table.output.find(std::string("\n") + part + " ", at);
+    ASSERT_NE(at, std::string::npos) << part << "\n" << table.output;
+    EXPECT_GT(frames_of(part), 0) << part << "\n" << table.output;
+    ++at;
+  }
 
   const fs::path dir = FreshDir("kavlan_timedemo");
   const Result json =
