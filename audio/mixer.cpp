@@ -9,6 +9,8 @@ namespace audio {
 namespace {
 
 constexpr uint64_t kPositionMask = (uint64_t(1) << 48) - 1;  // 32.16 bits
+// The largest 16.16 step MixVoice sets (its ratio is limited to 32767).
+constexpr int64_t kLargestStep = int64_t(32768) << 16;
 
 // What ends a block besides the end of the call.
 enum class BlockEnd {
@@ -57,12 +59,17 @@ void RunBlocks(Voice& voice, PcmBuffer& ring, int out_frame, int frames, uint32_
   int32_t right = voice.right_current;
   bool ramping = left != voice.left_target || right != voice.right_target;
 
-  // A pingpong voice that turned at the loop end as the last call ended
-  // stands up to one step past it; that is where it continues from.
-  const int64_t past_loop_end = int64_t(position) - (int64_t(sample.loop_end) << 16);
+  // A pingpong voice that turned in an earlier call may stand up to one step
+  // (of that call) past the loop end, moving back, or before the loop start,
+  // moving forward; before frame 0 the position has wrapped round. That is
+  // where it continues from, whatever its step is now.
+  const int64_t signed_position = int64_t(position << 16) >> 16;  // 32.16, sign-extended
+  const int64_t past_loop_end = signed_position - (int64_t(sample.loop_end) << 16);
   const bool turned_at_end = loop == LoopType::PingPong && voice.direction == -1 &&
-                             past_loop_end >= 0 && past_loop_end < std::llabs(step);
-  if (!turned_at_end &&
+                             past_loop_end >= 0 && past_loop_end <= kLargestStep;
+  const bool turned_at_start = loop == LoopType::PingPong && voice.direction == 1 &&
+                               signed_position < 0 && -signed_position <= kLargestStep;
+  if (!turned_at_end && !turned_at_start &&
       (voice.position > sample.length || (looped && voice.position > sample.loop_end))) {
     StopInMixer(voice);
     return;
@@ -172,9 +179,9 @@ int MmxMixer::MixVoice(Voice* voice, PcmBuffer* ring, int frames) {
   if (voice == nullptr || ring == nullptr || !ring->stereo || ring->frames <= 0 || frames < 0) {
     return 0;
   }
-  const int32_t ring_length = ring->frames;
-  const int start = ((voice->clock % ring_length) + ring_length) % ring_length;
-  voice->clock = int32_t(uint32_t(voice->clock) + uint32_t(frames));
+  const int64_t ring_length = ring->frames;
+  const int start = int(((voice->clock % ring_length) + ring_length) % ring_length);
+  voice->clock += frames;
   if (voice->sample == nullptr) return 0;
 
   // The 16.16 step, always forward; the block loop applies the direction.

@@ -12,25 +12,30 @@ int MusicSource::SetMasterVolume(int volume) {
 }
 
 int MusicSource::TakeVoices(WaveOutDevice* owner) {
-  device = owner;
   const int count = std::clamp(channel_count, 0, kMaxChannels);
   for (int i = 0; i < count; ++i) {
-    Voice* voice = owner->FindVoiceInState(VoiceState::Free);
+    Voice* voice = owner->ClaimVoice(VoiceState::Free, VoiceState::Owned);
     if (voice == nullptr) {
-      for (int j = 0; j < i; ++j) channel_voices[j]->state = VoiceState::Free;
+      for (int j = 0; j < i; ++j) {
+        channel_voices[j]->state = VoiceState::Free;
+        channel_voices[j] = nullptr;
+      }
       return 0;
     }
-    voice->state = VoiceState::Owned;
     channel_voices[i] = voice;
   }
+  device.store(owner, std::memory_order_release);
   return 1;
 }
 
 void MusicSource::ReleaseVoices() {
   const int count = std::clamp(channel_count, 0, kMaxChannels);
   for (int i = 0; i < count; ++i) {
-    if (channel_voices[i] != nullptr) channel_voices[i]->state = VoiceState::Free;
+    Voice* voice = channel_voices[i];
+    channel_voices[i] = nullptr;
+    if (voice != nullptr) voice->state = VoiceState::Free;
   }
+  device.store(nullptr, std::memory_order_release);
 }
 
 void MusicSource::PostSyncEvent(int channel, int value) {
@@ -44,8 +49,8 @@ void MusicSource::PostSyncEvent(int channel, int value) {
 }
 
 uint32_t MusicSource::SyncReached(int code) {
-  if (device != nullptr) {
-    const int32_t now = int32_t(device->GetTime());
+  if (WaveOutDevice* owner = device.load(std::memory_order_acquire)) {
+    const int32_t now = int32_t(owner->GetTime());
     for (;;) {
       SyncEvent* due = nullptr;
       for (SyncEvent& event : sync_queue) {

@@ -49,13 +49,15 @@ class MusicSource {
   // Stores `volume` limited to 0..32. Returns 1.
   int SetMasterVolume(int volume);
 
-  // Called by the device's Attach: remembers the device and takes the first
-  // Free voice of its pool for each channel, marking it Owned. When the pool
-  // runs short every voice taken so far goes back to Free and 0 is
-  // returned; 1 when every channel has a voice.
+  // Called by the device's Attach: claims the first Free voice of its pool
+  // for each channel, marking it Owned, and remembers the device. When the
+  // pool runs short every voice taken so far goes back to Free and 0 is
+  // returned (the device is not remembered); 1 when every channel has a
+  // voice.
   int TakeVoices(WaveOutDevice* device);
   // Called by the audio thread when a detach was requested: every channel
-  // voice goes back to Free (the pointers stay).
+  // voice goes back to Free and the source drops its voice and device
+  // pointers, so that it no longer touches a device that may be gone.
   void ReleaseVoices();
 
   // Queues sync `value` from `channel`, stamped with the current sync clock,
@@ -65,13 +67,15 @@ class MusicSource {
   // Takes every queued event whose time has come (device clock) and counts
   // it under its code; then, if the count of `code` is nonzero, consumes one
   // occurrence and returns the count before that. 0 when not reached. An
-  // unattached source answers from the counts alone.
+  // unattached (or released) source answers from the counts alone.
   uint32_t SyncReached(int code);
 
   Voice* channel_voices[kMaxChannels] = {};  // null until attached
   int32_t channel_count = 0;                 // set by Load
   int32_t master_volume = 9;                 // 0..32
-  WaveOutDevice* device = nullptr;           // set when voices are taken
+  // Set when voices are taken, cleared when they are released; read by the
+  // querying thread, so it is handed over atomically.
+  std::atomic<WaveOutDevice*> device{nullptr};
   int32_t sync_clock = 0;  // ms stamp of the tick being computed; written by the device
   SyncEvent sync_queue[kSyncSlots];
   int32_t sync_counters[kSyncCodes] = {};  // touched only by the querying thread

@@ -29,11 +29,15 @@ class SoundDevice {
 };
 
 // An attached music source. `source` is published last by Attach and
-// cleared by the audio thread; `stop_request` is set by Detach and cleared
-// by the audio thread.
+// cleared by the audio thread; `stop_request` (set by Detach) and
+// `restart_request` (set by a second Attach) are carried out and cleared by
+// the audio thread. `placed` belongs to the audio thread: the source whose
+// channel clocks it has lined up.
 struct PlayerSlot {
   std::atomic<MusicSource*> source{nullptr};
   std::atomic<int32_t> stop_request{0};
+  std::atomic<int32_t> restart_request{0};
+  MusicSource* placed = nullptr;
 };
 
 class WaveOutDevice;
@@ -69,22 +73,28 @@ class WaveOutDevice : public SoundDevice {
   // buffers are refilled as the virtual clock passes them). 0 on failure,
   // 4 on success.
   int Open() override;
-  // Stops the audio thread, which resets and closes the output, and waits
-  // for it. Returns 1.
+  // Stops the audio thread, which resets the output, and waits for it; then
+  // closes the output on the calling thread. Returns 1.
   int Close() override;
   uint32_t GetTime() override;
 
   // Attaches `source`: takes one pool voice per channel, resets and
-  // restarts it, then publishes it in an empty slot. A source that is
-  // already attached is only restarted. 0 when the source is null, no slot
-  // is empty or the pool is short of Free voices (the pool is then left as
-  // it was); 1 otherwise.
+  // restarts it, then publishes it in an empty slot. The audio thread's
+  // next refill starts every channel voice of a newly published source at
+  // the same clock, the output start, whenever the voices were taken. A
+  // source that is already attached is only restarted, by the audio thread
+  // at its next refill (the song state is the audio thread's while
+  // attached). 0 when the source is null, no slot is empty or the pool is
+  // short of Free voices (the pool is then left as it was); 1 otherwise.
   int Attach(MusicSource* source);
   // Asks the audio thread to release `source` and waits up to 40 x 10 ms for
   // it. 0 if the source is not attached, 1 otherwise.
   int Detach(MusicSource* source);
   // The first pool voice in `state`, or null.
   Voice* FindVoiceInState(VoiceState state);
+  // Claims the first pool voice in state `from` by switching it to `to`
+  // (compare-and-exchange, safe against the other thread's claims), or null.
+  Voice* ClaimVoice(VoiceState from, VoiceState to);
 
   // Extends the mix by `frames`: places new voices, mixes free-running and
   // fading-out ones, ticks every attached source until its voices reach the
@@ -99,16 +109,24 @@ class WaveOutDevice : public SoundDevice {
   int buffer_count() const { return buffer_count_; }
   OutputBuffer& output_buffer(int index) { return *buffers_[index]; }
   const PcmBuffer& mix_ring() const { return ring_; }
-  int32_t mixed_end() const { return mixed_end_; }
-  int32_t output_start() const { return output_start_; }
+  int64_t mixed_end() const { return mixed_end_; }
+  int64_t output_start() const { return output_start_; }
+  // Places the device clock at `frame` (both the mixed end and the output
+  // start) before anything was mixed, so that very long runs can be checked
+  // without playing them. Frames counts are 64-bit and never wrap.
+  void StartClockAt(int64_t frame) { mixed_end_ = output_start_ = frame; }
   int total_output_frames() const { return total_output_frames_; }
 
  private:
   // One wake-up of the audio loop: refills and writes every finished buffer.
   // Returns false (doing nothing) once a stop was requested.
   bool ServiceBuffers();
-  // The end of the audio loop: resets and closes the output.
+  // The end of the audio loop: resets the output and reports the thread
+  // finished.
   void FinishOutput();
+  // Lines up the channel clocks of a newly published source, carries out
+  // its restart request; false when a stop request released it instead.
+  bool ServiceSlot(PlayerSlot& slot, MusicSource* source);
   void AudioThreadMain();
   void Wake();
   void MixFadingOutVoices();
@@ -119,8 +137,8 @@ class WaveOutDevice : public SoundDevice {
   PlayerSlot player_slots_[kPlayerSlots];
   Mixer* mixer_;
   PcmBuffer ring_;
-  int32_t mixed_end_ = 0;
-  int32_t output_start_ = 0;
+  int64_t mixed_end_ = 0;
+  int64_t output_start_ = 0;
 
   // Auto-reset wake-up event of the audio thread; signalled by the output.
   std::atomic<uint32_t> wake_{0};

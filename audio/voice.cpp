@@ -34,6 +34,23 @@ void Voice::SetPosition(uint32_t frame) {
   if (sample != nullptr && frame >= sample->length) sample = nullptr;
 }
 
+void Voice::CopyPlayback(const Voice& other) {
+  sample = other.sample;
+  clock = other.clock;
+  left_target = other.left_target;
+  right_target = other.right_target;
+  position = other.position;
+  fraction = other.fraction;
+  step = other.step;
+  step_fraction = other.step_fraction;
+  direction = other.direction;
+  left_current = other.left_current;
+  right_current = other.right_current;
+  volume = other.volume;
+  panning = other.panning;
+  frequency = other.frequency;
+}
+
 void Voice::Stop() {
   sample = nullptr;
   volume = 0;

@@ -35,19 +35,26 @@ enum class VoiceState : int32_t {
   FadingOut = 3,    // a replaced note: mixed 1024 frames, then freed
 };
 
-// A voice's state in one atomic word: the caller's thread reads and claims
-// Free voices while attaching a source, as the audio thread goes through the
-// pool. Relaxed is enough; publishing the source orders everything else.
+// A voice's state in one atomic word. The caller's thread claims Free voices
+// while attaching a source, as the audio thread claims Free voices for
+// fading-out notes and goes through the pool: claims are compare-and-exchange,
+// so one voice never goes to two owners. A store releases and a read
+// acquires, so whoever claims a voice sees what its last owner wrote to it.
 class VoiceStateWord {
  public:
   VoiceStateWord(VoiceState state = VoiceState::Free) : value_(state) {}
   VoiceStateWord(const VoiceStateWord& other) : value_(VoiceState(other)) {}
   VoiceStateWord& operator=(const VoiceStateWord& other) { return *this = VoiceState(other); }
   VoiceStateWord& operator=(VoiceState state) {
-    value_.store(state, std::memory_order_relaxed);
+    value_.store(state, std::memory_order_release);
     return *this;
   }
-  operator VoiceState() const { return value_.load(std::memory_order_relaxed); }
+  operator VoiceState() const { return value_.load(std::memory_order_acquire); }
+  // Switches from `from` to `to` if the state is `from`; true when it did.
+  bool Claim(VoiceState from, VoiceState to) {
+    return value_.compare_exchange_strong(from, to, std::memory_order_acq_rel,
+                                          std::memory_order_acquire);
+  }
 
  private:
   std::atomic<VoiceState> value_;
@@ -57,7 +64,7 @@ class VoiceStateWord {
 // note handed to a fading-out voice copies the whole record.
 struct Voice {
   const Sample* sample = nullptr;  // null = silent
-  int32_t clock = -1;              // device frame of the next mixed frame; -1 = not placed
+  int64_t clock = -1;              // device frame of the next mixed frame; -1 = not placed
   int32_t left_target = 0;         // 0..volume
   int32_t right_target = 0;        // 0..volume
   uint32_t position = 0;           // integer frame index
@@ -87,6 +94,9 @@ struct Voice {
   void SetFrequency(float hz) { frequency = hz; }
   void SetVolume(int32_t value) { volume = value; }   // 0..256
   void SetPanning(int32_t value) { panning = value; }  // 0..256
+  // Copies everything but the state from `other` (a note handed to a voice
+  // already claimed for it).
+  void CopyPlayback(const Voice& other);
 };
 
 }  // namespace audio

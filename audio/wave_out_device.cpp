@@ -84,6 +84,12 @@ int WaveOutDevice::Close() {
   Wake();
   while (thread_finished_.load(std::memory_order_acquire) == 0) platform::Sleep(kClosePollMs);
   if (thread_.joinable()) thread_.join();
+  // The output is closed here, on the thread that opened it, once the audio
+  // thread has ended.
+  if (output_ != nullptr) {
+    while (!output_->Close()) std::this_thread::sleep_for(kCloseRetry);
+    output_.reset();
+  }
   return 1;
 }
 
@@ -112,17 +118,7 @@ bool WaveOutDevice::ServiceBuffers() {
 }
 
 void WaveOutDevice::FinishOutput() {
-  if (output_ == nullptr) return;
-  if (!output_->Reset()) platform::ShowMessage("reset fault", "asdf");
-  if (synchronous_) {
-    while (!output_->Close()) {
-    }
-  } else {
-    do {
-      std::this_thread::sleep_for(kCloseRetry);
-    } while (!output_->Close());
-  }
-  output_.reset();
+  if (output_ != nullptr && !output_->Reset()) platform::ShowMessage("reset fault", "asdf");
   thread_finished_.store(1, std::memory_order_release);
 }
 
@@ -134,7 +130,7 @@ int WaveOutDevice::Attach(MusicSource* source) {
     if (held == nullptr) {
       empty = &slot;
     } else if (held == source) {
-      source->Restart();
+      slot.restart_request.store(1, std::memory_order_release);
       return 1;
     }
   }
@@ -143,6 +139,7 @@ int WaveOutDevice::Attach(MusicSource* source) {
   source->ResetChannels();
   source->Restart();
   empty->stop_request.store(0, std::memory_order_relaxed);
+  empty->restart_request.store(0, std::memory_order_relaxed);
   empty->source.store(source, std::memory_order_release);
   return 1;
 }
@@ -171,6 +168,36 @@ Voice* WaveOutDevice::FindVoiceInState(VoiceState state) {
   return nullptr;
 }
 
+Voice* WaveOutDevice::ClaimVoice(VoiceState from, VoiceState to) {
+  for (Voice& voice : voices_) {
+    if (voice.state.Claim(from, to)) return &voice;
+  }
+  return nullptr;
+}
+
+bool WaveOutDevice::ServiceSlot(PlayerSlot& slot, MusicSource* source) {
+  if (slot.stop_request.load(std::memory_order_acquire) == 1) {
+    source->ReleaseVoices();
+    slot.placed = nullptr;
+    slot.stop_request.store(0, std::memory_order_relaxed);
+    slot.restart_request.store(0, std::memory_order_relaxed);
+    slot.source.store(nullptr, std::memory_order_release);
+    return false;
+  }
+  if (slot.placed != source) {
+    // Newly published: its voices were taken from the pool while this
+    // thread may have been moving the free ones on, so some may stand a
+    // buffer apart. All of them start here, at the output start.
+    const int channels = std::clamp(source->channel_count, 0, int32_t(MusicSource::kMaxChannels));
+    for (int i = 0; i < channels; ++i) {
+      if (source->channel_voices[i] != nullptr) source->channel_voices[i]->clock = output_start_;
+    }
+    slot.placed = source;
+  }
+  if (slot.restart_request.exchange(0, std::memory_order_acq_rel) != 0) source->Restart();
+  return true;
+}
+
 void WaveOutDevice::MixFadingOutVoices() {
   for (Voice& voice : voices_) {
     if (voice.state != VoiceState::FadingOut) continue;
@@ -188,7 +215,7 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
     switch (voice.state) {
       case VoiceState::FreeRunning:
         while (voice.state == VoiceState::FreeRunning && voice.clock < mixed_end_) {
-          mixer_->MixVoice(&voice, &ring_, mixed_end_ - voice.clock);
+          mixer_->MixVoice(&voice, &ring_, int(std::min<int64_t>(mixed_end_ - voice.clock, kRingFrames)));
         }
         break;
       case VoiceState::Free:
@@ -206,14 +233,12 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
 
   for (PlayerSlot& slot : player_slots_) {
     MusicSource* source = slot.source.load(std::memory_order_acquire);
-    if (source == nullptr) continue;
-    if (slot.stop_request.load(std::memory_order_acquire) == 1) {
-      source->ReleaseVoices();
-      slot.stop_request.store(0, std::memory_order_relaxed);
-      slot.source.store(nullptr, std::memory_order_release);
-      continue;
-    }
-    source->sync_clock = int32_t(GetTime()) +
+    if (source == nullptr || !ServiceSlot(slot, source)) continue;
+    // Stamped as of this buffer's own wake-up: a headless clock that jumps
+    // over several buffers refills each as of its end, as the sound is.
+    uint32_t now = 0;
+    if (output_ == nullptr || !output_->WakeTimeMs(&now)) now = GetTime();
+    source->sync_clock = int32_t(now) +
                          int32_t(int64_t(total_output_frames_) * 1000 / sample_rate_) -
                          kSyncLeadMs;
     Voice* first = source->channel_count > 0 ? source->channel_voices[0] : nullptr;
@@ -242,8 +267,8 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
 
 void WaveOutDevice::CopyAndClearRing(PcmBuffer* buffer) {
   const int length = ring_.frames;
-  const int count = mixed_end_ - output_start_;
-  const int start = output_start_ % length;
+  const int count = int(std::min<int64_t>(mixed_end_ - output_start_, length));
+  const int start = int(output_start_ % length);
   // A run that reaches the ring's end is two pieces, the second maybe empty.
   const int first = start + count >= length ? length - start : count;
   const int second = count - first;

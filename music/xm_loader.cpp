@@ -17,6 +17,12 @@ namespace {
 
 using resources::ByteReader;
 
+// The device mixes a tick in one piece into its one-second ring, beside a
+// buffer of output: below 3 BPM a tick (110250 frames at 1) does not fit.
+constexpr int kMinBpm = 3;
+// The volume and panning formulas are made for envelope values 0..64.
+constexpr uint16_t kMaxEnvelopeValue = 64;
+
 std::string Range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
 
 class Loader {
@@ -99,7 +105,9 @@ bool Loader::Header() {
   if (song_.channel_count < 1 || song_.channel_count > kMaxChannels)
     return Fail(ModuleHeader::kChannelsAt, "bad channel count", Range(1, kMaxChannels),
                 std::to_string(song_.channel_count));
-  if (song_.bpm < 1) return Fail(ModuleHeader::kBpmAt, "BPM", Range(1, 255), "0");
+  if (song_.bpm < kMinBpm)
+    return Fail(ModuleHeader::kBpmAt, "BPM (a slower tick does not fit the one-second mix)",
+                Range(kMinBpm, 255), std::to_string(song_.bpm));
 
   song_.orders = header.orders;
   offset_ = uint64_t(ModuleHeader::kHeaderSizeAt) + header.header_size;
@@ -232,7 +240,8 @@ bool Loader::ReadEnvelope(uint64_t o, int which, const xm::EnvelopeFields& field
   using xm::InstrumentHeader;
   for (int p = 0; p < kMaxEnvelopePoints; ++p) {
     envelope.points[p].x = fields.points[2 * p];
-    envelope.points[p].y = fields.points[2 * p + 1];
+    // Values above 64 are limited here, where they enter.
+    envelope.points[p].y = std::min(fields.points[2 * p + 1], kMaxEnvelopeValue);
   }
   envelope.point_count = fields.point_count;
   envelope.sustain_point = fields.sustain_point;

@@ -206,7 +206,18 @@ int XmPlayer::Tick() {
              (!pattern && current_row_ >= kEmptyPatternRows)) {
     NextOrder();
   }
+  shared_order_.store(played_order_, std::memory_order_relaxed);
+  shared_wrap_frame_.store(wrap_frame_, std::memory_order_relaxed);
+  shared_wraps_.store(wrap_count_, std::memory_order_release);
   return 1;
+}
+
+XmPlayer::SharedPosition XmPlayer::shared_position() const {
+  SharedPosition position;
+  position.wrap_count = shared_wraps_.load(std::memory_order_acquire);
+  position.wrap_frame = shared_wrap_frame_.load(std::memory_order_relaxed);
+  position.played_order = shared_order_.load(std::memory_order_relaxed);
+  return position;
 }
 
 void XmPlayer::NextOrder() {
@@ -429,13 +440,14 @@ void XmPlayer::Retrigger(Channel& ch) {
 // A replaced note goes on sounding on a spare voice while the mixer's ramp
 // brings it to silence, so cutting it does not click.
 void XmPlayer::HandOff(Channel& ch) {
-  if (device == nullptr || device->mixer() == nullptr || !device->mixer()->IsRampEnabled()) return;
+  audio::WaveOutDevice* owner = device.load(std::memory_order_acquire);
+  if (owner == nullptr || owner->mixer() == nullptr || !owner->mixer()->IsRampEnabled()) return;
   if (!ch.playing || ch.voice == nullptr || ch.voice->sample == nullptr || ch.volume == 0) return;
-  audio::Voice* spare = device->FindVoiceInState(audio::VoiceState::Free);
+  // Claimed first, so that a source being attached meanwhile cannot take it.
+  audio::Voice* spare = owner->ClaimVoice(audio::VoiceState::Free, audio::VoiceState::FadingOut);
   if (spare == nullptr) return;
   UpdateVoice(ch);
-  *spare = *ch.voice;
-  spare->state = audio::VoiceState::FadingOut;
+  spare->CopyPlayback(*ch.voice);
   spare->volume = 0;
 }
 
@@ -476,12 +488,15 @@ void XmPlayer::UpdateVoice(Channel& ch) {
   const float frequency = PeriodToFrequency(period, linear());
 
   const int p = ch.panning;
-  const int panning = p + ((ch.panning_cursor.Value(32) - 32) * (128 - std::abs(p - 128))) / 32;
+  // Both finals are limited to the voice's ranges (a global volume above 64
+  // from Gxx would otherwise take the volume past 256).
+  const int panning =
+      std::clamp(p + ((ch.panning_cursor.Value(32) - 32) * (128 - std::abs(p - 128))) / 32, 0, 256);
 
   const int v = std::clamp(ch.volume + ch.tremolo_offset, 0, 64);
   const int a = (ch.volume_cursor.Value(64) * v * 4) / 64 * global_volume_;
   const int b = ((ch.fadeout / 256) * (a / 256)) / 256;
-  const int volume = (b * ch.volume_enable * master_volume) / 32;
+  const int volume = std::clamp((b * ch.volume_enable * master_volume) / 32, 0, 256);
 
   if (ch.voice == nullptr) return;
   ch.voice->SetFrequency(frequency);

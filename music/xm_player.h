@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string>
 
 #include "audio/music_source.h"
@@ -53,7 +54,17 @@ class XmPlayer : public audio::MusicSource {
   // jumped back), and the device frame at which the row after the first wrap
   // began (the clock of channel 0's voice; -1 without one).
   int wrap_count() const { return wrap_count_; }
-  int32_t wrap_frame() const { return wrap_frame_; }
+  int64_t wrap_frame() const { return wrap_frame_; }
+
+  // The same three values as the latest tick left them, for a thread other
+  // than the one that ticks (a player attached to a running device belongs
+  // to the audio thread): each tick hands them over atomically.
+  struct SharedPosition {
+    int played_order = -1;
+    int wrap_count = 0;
+    int64_t wrap_frame = -1;
+  };
+  SharedPosition shared_position() const;
 
  private:
   static constexpr int kNoFinetuneOverride = 0x7FFFFFFF;
@@ -117,8 +128,11 @@ class XmPlayer : public audio::MusicSource {
   int rows_read_ = 0;
   int wrap_pending_ = 0;
   int wrap_count_ = 0;
-  int32_t wrap_frame_ = -1;
+  int64_t wrap_frame_ = -1;
   int semitone_step_ = -64;
+  std::atomic<int32_t> shared_order_{-1};
+  std::atomic<int32_t> shared_wraps_{0};
+  std::atomic<int64_t> shared_wrap_frame_{-1};
   NearestNoteTable nearest_note_;
 };
 

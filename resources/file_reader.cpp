@@ -1,6 +1,7 @@
 #include "resources/file_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -144,6 +145,22 @@ void FileReader::ReadRemaining(std::vector<uint8_t>& bytes) {
     bytes.insert(bytes.end(), block, block + got);
     position_ = int32_t(std::min<int64_t>(int64_t(position_) + int64_t(got), INT32_MAX));
   }
+}
+
+std::string OpenFailure(std::string_view name, const DataPack& pack) {
+  FileReader file(pack);
+  std::string lowered(name);
+  LowerCaseName(lowered);
+  errno = 0;
+  if (file.Open(lowered)) return {};
+  if (pack.mode == kPackMode) return "not in the data pack";
+  const int open_error = errno;
+  const std::string path = DiskPath(lowered);
+  std::error_code code;
+  const std::filesystem::file_status status = std::filesystem::status(path, code);
+  if (status.type() == std::filesystem::file_type::not_found) return "no file " + path;
+  if (status.type() == std::filesystem::file_type::directory) return path + " is a folder";
+  return "cannot open " + path + ": " + std::strerror(open_error ? open_error : EIO);
 }
 
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes, const DataPack& pack) {

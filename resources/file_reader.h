@@ -89,6 +89,12 @@ class FileReader {
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes,
                    const DataPack& pack = data_pack);
 
+// Why `name` cannot be opened, for a message that already names the file:
+// "not in the data pack" in pack mode; in disk mode "no file data/x.tga" (the
+// disk path), "data/x.tga is a folder" or the system's reason. Empty when the
+// file opens.
+std::string OpenFailure(std::string_view name, const DataPack& pack = data_pack);
+
 // The disk path of a program name: backslashes become slashes.
 std::string DiskPath(std::string_view name);
 

@@ -38,12 +38,29 @@ struct Picture {
 // pictures with a 256-entry palette, 24- and 32-bit files give 32-bit ones.
 // A file that cannot be opened or that neither reader accepts leaves the
 // record as it was and returns false, with the reason in `error` if given
-// (for example "cannot open"; the caller adds the file name).
+// (for example "no file data/x.tga", see OpenFailure; the caller adds the
+// file name).
 bool LoadPicture(Picture& picture, std::string_view name, std::string* error = nullptr);
+
+// LoadPicture, then ConvertPicture to 32 bits: what a part does with a picture
+// it draws. False with the reason in `error` when the file cannot be loaded,
+// or when it loaded at a depth whose pixels are not read (16 bits, say), so
+// that the drawing routines will pass it over; the record is then as
+// LoadPicture left it.
+bool LoadDrawnPicture(Picture& picture, std::string_view name, std::string* error = nullptr);
 
 // The same readers on the bytes of a file.
 bool DecodePicture(Picture& picture, std::span<const uint8_t> file,
                    std::string* error = nullptr);
+
+// How a part's set-up loads a picture: LoadPicture, ConvertPicture to
+// `bits`, then ResizePicture when a size is given. A picture that cannot be
+// loaded stays empty (parts do not draw empty pictures) and is reported with
+// one line on stderr, "kavlan: NAME: reason; the picture is left out"; false
+// then. At 32 bits it loads through LoadDrawnPicture, so a picture whose
+// pixels are not read is reported as well.
+bool LoadSetUpPicture(Picture& picture, std::string_view name, int32_t bits,
+                      int32_t width = 0, int32_t height = 0);
 
 // Brings an 8-bit picture to 32 bits through its palette (fourth byte 0) and
 // drops the palette. Only target 32 changes anything. False when the picture

@@ -103,6 +103,9 @@ TEST(DeviceRefill, SyncClockOfEachTick) {
   EXPECT_EQ(source.sync_clock, 1793);
 }
 
+// Attaching an attached source restarts it without taking voices; the
+// restart is the audio thread's to carry out (the song is its own while it
+// plays), at the next refill, before that refill's ticks.
 TEST(DeviceAttach, AttachedSourceIsOnlyRestarted) {
   MmxMixer mixer;
   WaveOutDevice device(60, 33000, 6, &mixer);
@@ -111,13 +114,90 @@ TEST(DeviceAttach, AttachedSourceIsOnlyRestarted) {
   ASSERT_EQ(device.Attach(&source), 1);
   EXPECT_EQ(source.resets, 1);
   EXPECT_EQ(source.restarts, 1);
-  EXPECT_EQ(source.device, &device);
+  EXPECT_EQ(source.device.load(), &device);
   const auto states = PoolStates(device);
   EXPECT_EQ(CountInState(device, VoiceState::Owned), 8);
   EXPECT_EQ(device.Attach(&source), 1);
   EXPECT_EQ(source.resets, 1);
-  EXPECT_EQ(source.restarts, 2);
+  EXPECT_EQ(source.restarts, 1);
+  EXPECT_EQ(device.player_slot(17).restart_request.load(), 1);
   EXPECT_EQ(PoolStates(device), states);
+
+  class RestartSeen : public FakeSource {
+   public:
+    using FakeSource::FakeSource;
+    int Tick() override {
+      if (ticks == 0) restarts_before_first_tick = restarts;
+      return FakeSource::Tick();
+    }
+    int restarts_before_first_tick = -1;
+  };
+  RestartSeen watched(2);
+  WaveOutDevice second(8, 33000, 6, &mixer);
+  ASSERT_EQ(second.Attach(&watched), 1);
+  ASSERT_EQ(second.Attach(&watched), 1);
+  PcmBuffer buffer(44100, kBufferFrames, 16, 1, 0);
+  second.Refill(&buffer, kBufferFrames);
+  EXPECT_EQ(watched.restarts, 2);
+  EXPECT_EQ(watched.restarts_before_first_tick, 2);
+  EXPECT_EQ(second.player_slot(17).restart_request.load(), 0);
+  second.Refill(&buffer, kBufferFrames);
+  EXPECT_EQ(watched.restarts, 2);
+}
+
+// Whatever clocks the channel voices had when they were taken (the audio
+// thread may have moved some of the free ones on meanwhile), the first
+// refill that sees the source starts all of them at the output start.
+TEST(DeviceAttach, ChannelsOfANewSourceShareOneClock) {
+  MmxMixer mixer;
+  ClockedDevice device(60, 33000, 6, &mixer);
+  PcmBuffer buffer(44100, kBufferFrames, 16, 1, 0);
+  device.Refill(&buffer, kBufferFrames);  // free voices now stand at 5500
+  FakeSource source(6);
+  ASSERT_EQ(device.Attach(&source), 1);
+  // As if the refill had run while the voices were being taken: two of them
+  // were moved on to the next buffer's end, one never placed.
+  source.channel_voices[1]->clock = 2 * kBufferFrames;
+  source.channel_voices[4]->clock = 2 * kBufferFrames;
+  source.channel_voices[5]->clock = -1;
+  device.Refill(&buffer, kBufferFrames);
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(source.channel_voices[c]->clock, source.channel_voices[0]->clock) << c;
+  }
+  EXPECT_EQ(source.ticks, (kBufferFrames + 881) / 882);
+  EXPECT_EQ(source.channel_voices[0]->clock, kBufferFrames + source.ticks * 882);
+}
+
+// Voices are claimed with compare-and-exchange: a voice that another thread
+// took first is passed over.
+TEST(DeviceAttach, ClaimsPassOverTakenVoices) {
+  MmxMixer mixer;
+  WaveOutDevice device(3, 33000, 6, &mixer);
+  EXPECT_EQ(device.ClaimVoice(VoiceState::Free, VoiceState::FadingOut), device.voice(0));
+  EXPECT_EQ(device.ClaimVoice(VoiceState::Free, VoiceState::Owned), device.voice(1));
+  EXPECT_FALSE(device.voice(1)->state.Claim(VoiceState::Free, VoiceState::FadingOut));
+  EXPECT_EQ(device.voice(1)->state, VoiceState::Owned);
+  EXPECT_EQ(device.ClaimVoice(VoiceState::Free, VoiceState::Owned), device.voice(2));
+  EXPECT_EQ(device.ClaimVoice(VoiceState::Free, VoiceState::Owned), nullptr);
+}
+
+// A released source lets go of the voices and the device: once the device
+// is gone, its sync query drains nothing and reads nothing of it.
+TEST(DeviceDetach, ReleasedSourceDropsTheDevice) {
+  MmxMixer mixer;
+  FakeSource source(4);
+  PcmBuffer buffer(44100, kBufferFrames, 16, 1, 0);
+  {
+    auto device = std::make_unique<ClockedDevice>(60, 33000, 6, &mixer);
+    ASSERT_EQ(device->Attach(&source), 1);
+    device->player_slot(17).stop_request.store(1);
+    device->Refill(&buffer, kBufferFrames);
+    EXPECT_EQ(source.device.load(), nullptr);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(source.channel_voices[c], nullptr) << c;
+  }
+  source.sync_clock = 0;
+  source.PostSyncEvent(0, 5);
+  EXPECT_EQ(source.SyncReached(5), 0u);  // nothing drained: not attached
 }
 
 // 60 voices hold one 32-channel song; a second one fails for lack of voices
@@ -244,7 +324,7 @@ TEST(DeviceRefill, FadeOutsOfATickAreMixedAfterIt) {
     int Tick() override {
       FakeSource::Tick();
       if (ticks == 2) {
-        Voice* spare = device->FindVoiceInState(VoiceState::Free);
+        Voice* spare = device.load()->FindVoiceInState(VoiceState::Free);
         *spare = *channel_voices[0];
         spare->Start(sample);
         spare->SetFrequency(44100.0f);
@@ -266,6 +346,35 @@ TEST(DeviceRefill, FadeOutsOfATickAreMixedAfterIt) {
   EXPECT_EQ(buffer.Samples16()[2 * (882 + 1023)], 50 * 256);
   EXPECT_EQ(buffer.Samples16()[2 * (882 + 1024)], 0);
   EXPECT_EQ(CountInState(device, VoiceState::FadingOut), 0);
+}
+
+// The device counts frames in 64 bits: past 2^31 frames (13.5 hours of
+// sound) the ring positions, the copies and the ticks go on as before.
+TEST(DeviceRefill, ClockGoesOnPastTwoToThe31Frames) {
+  MmxMixer mixer(0);
+  ClockedDevice device(8, 33000, 6, &mixer);
+  const int64_t start = (int64_t(1) << 31) - 3 * kBufferFrames;
+  device.StartClockAt(start);
+  auto sample = CountingSample(200000);
+  PlayFreeRunning(device.voice(0), sample.get());
+  device.voice(0)->SetVolume(256);
+  FakeSource source(2);
+  ASSERT_EQ(device.Attach(&source), 1);
+  PcmBuffer buffer(44100, kBufferFrames, 16, 1, 0);
+  for (int refill = 1; refill <= 8; ++refill) {
+    device.Refill(&buffer, kBufferFrames);
+    const int64_t end = start + int64_t(refill) * kBufferFrames;
+    ASSERT_EQ(device.mixed_end(), end);
+    ASSERT_EQ(device.output_start(), end);
+    for (int i = 0; i < kBufferFrames; i += 499) {
+      ASSERT_EQ(buffer.Samples16()[2 * i], ((refill - 1) * kBufferFrames + i) % 30000) << i;
+    }
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_GE(source.channel_voices[c]->clock, end);
+      ASSERT_LT(source.channel_voices[c]->clock, end + 882);
+    }
+  }
+  EXPECT_EQ(source.ticks, (8 * kBufferFrames + 881) / 882);
 }
 
 }  // namespace

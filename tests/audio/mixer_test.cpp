@@ -251,6 +251,62 @@ TEST(MixerLoops, BlocksFollowTheFrameModel) {
   }
 }
 
+// The 16.16 step MixVoice sets for `frequency` on a 44100 Hz ring.
+int64_t StepFor(const Sample& sample, float frequency) {
+  Voice probe = PlayingVoice(&sample, frequency, 0);
+  auto ring = MakeRing(8);
+  MmxMixer(kNoFlags).MixVoice(&probe, ring.get(), 0);
+  return (int64_t(probe.step) << 16) | probe.step_fraction;
+}
+
+// Pingpong loops (from frame 0 and from later frames) played in calls whose
+// pitch changes from call to call, rising and dropping: the voice never
+// falls silent, and every frame follows the frame model, which keeps the
+// direction across calls, turns once the position has reached an end and
+// reads nothing (0) before frame 0.
+TEST(MixerLoops, PingPongWithAChangingStepFollowsTheFrameModel) {
+  std::vector<int> values;
+  for (int i = 0; i < 20; ++i) values.push_back(10 + (i * 7) % 90);
+  const struct {
+    uint32_t start, end;
+  } loops[] = {{0, 20}, {0, 5}, {3, 17}, {6, 9}};
+  const float pitches[][4] = {{70000.0f, 20000.0f, 50000.0f, 9000.0f},
+                              {150000.0f, 30000.0f, 99000.0f, 44100.0f},
+                              {44100.0f, 88200.0f, 22050.0f, 61000.0f}};
+  const int pieces[] = {5, 3, 7, 11, 2, 13};
+  for (const auto& loop : loops) {
+    for (const auto& pitch : pitches) {
+      SCOPED_TRACE(::testing::Message() << "loop " << loop.start << ".." << loop.end << " from "
+                                        << pitch[0] << " Hz");
+      auto sample = MakeSample(8, values, LoopType::PingPong, loop.start, loop.end);
+      MmxMixer mixer(kNoFlags);
+      auto ring = MakeRing(4096);
+      Voice voice = PlayingVoice(sample.get(), pitch[0], 1);
+      // The model.
+      int64_t position = 0;
+      int direction = 1;
+      int frame = 0;
+      for (int call = 0; call < 120; ++call) {
+        const float frequency = pitch[call % 4];
+        const int frames = pieces[call % 6];
+        voice.SetFrequency(frequency);
+        ASSERT_EQ(mixer.MixVoice(&voice, ring.get(), frames), 1) << "call " << call;
+        ASSERT_NE(voice.sample, nullptr) << "fell silent in call " << call;
+        const int64_t step = StepFor(*sample, frequency);
+        for (int i = 0; i < frames; ++i, ++frame) {
+          const int64_t p = position >> 16;
+          const int expected = p >= 0 && p < int64_t(values.size()) ? values[size_t(p)] : 0;
+          ASSERT_EQ(Left(*ring, frame), expected) << "call " << call << ", frame " << frame;
+          position += direction * step;
+          if ((direction > 0 && position >= (int64_t(loop.end) << 16)) ||
+              (direction < 0 && position <= (int64_t(loop.start) << 16)))
+            direction = -direction;
+        }
+      }
+    }
+  }
+}
+
 // A forward loop of length L wraps the position back by L at the loop end.
 TEST(MixerLoops, ForwardLoopWrapsByItsLength) {
   auto sample = MakeSample(8, {1, 2, 3, 4, 5, 6, 7, 8}, LoopType::Forward, 4, 8);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <algorithm>
+#include <atomic>
 
 #include "audio/sound_device.h"
 #include "platform/audio.h"
@@ -112,6 +114,35 @@ TEST(HeadlessOutput, DetachIsCarriedOutWhileTimePasses) {
   EXPECT_EQ(device.Close(), 1);
 }
 
+// Sync stamps do not depend on how the headless clock moves: a 500 ms jump
+// stamps every tick as moving in 1 ms steps does, each buffer's ticks as of
+// that buffer's end.
+TEST(HeadlessOutput, StampsAreTakenAsOfEachBuffersEnd) {
+  platform::SelectBackend(platform::Backend::Headless);
+  std::vector<int32_t> runs[2];
+  for (int run = 0; run < 2; ++run) {
+    MmxMixer mixer;
+    WaveOutDevice device(60, 33000, 6, &mixer);
+    FakeSource source(4);
+    source.record_stamps = true;
+    ASSERT_EQ(device.Open(), 4);
+    const uint32_t opened = platform::TimeMs();
+    ASSERT_EQ(device.Attach(&source), 1);
+    if (run == 0) {
+      platform::AdvanceVirtualClock(500);
+    } else {
+      for (int ms = 0; ms < 500; ++ms) platform::AdvanceVirtualClock(1);
+    }
+    for (int32_t stamp : source.stamps) runs[run].push_back(stamp - int32_t(opened));
+    EXPECT_EQ(device.Close(), 1);
+  }
+  ASSERT_FALSE(runs[0].empty());
+  EXPECT_EQ(runs[0], runs[1]);
+  // The first buffer played ends at 125 ms: its ticks are stamped from
+  // 125 + 748 - 200 ms on.
+  EXPECT_EQ(runs[0].front(), 673);
+}
+
 TEST(HeadlessOutput, RecordingNeedsAWritableFile) {
   EXPECT_FALSE(platform::RecordWaveOutput("/nonexistent-folder/out.wav"));
 }
@@ -133,6 +164,49 @@ TEST(SdlOutput, DummyDriverRunsTheAudioThread) {
   EXPECT_EQ(device.Detach(&source), 1);
   EXPECT_EQ(device.player_slot(17).source.load(), nullptr);
   EXPECT_EQ(device.Close(), 1);
+  platform::SelectBackend(platform::Backend::Headless);
+}
+
+// Start-ups on a live audio thread, with the attach a varied few
+// microseconds after the open, so that the thread's first refills and the
+// taking of the channel voices overlap in every way: whenever the source is
+// ticked, all its channel voices stand on one clock. KAVLAN_CLOCK_STARTS
+// sets the number of start-ups (12 by default).
+TEST(SdlOutput, EveryStartPutsAllChannelsOnOneClock) {
+  platform::SelectBackend(platform::Backend::Sdl);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  class ClockCheckingSource : public FakeSource {
+   public:
+    using FakeSource::FakeSource;
+    int Tick() override {  // on the audio thread
+      for (int i = 1; i < channel_count; ++i) {
+        if (channel_voices[i]->clock != channel_voices[0]->clock) {
+          split_ticks.fetch_add(1, std::memory_order_relaxed);
+          break;
+        }
+      }
+      return FakeSource::Tick();
+    }
+    std::atomic<int> split_ticks{0};
+  };
+  const char* count_text = std::getenv("KAVLAN_CLOCK_STARTS");
+  const int starts = count_text != nullptr ? std::max(1, std::atoi(count_text)) : 12;
+  int split_starts = 0;
+  for (int start = 0; start < starts; ++start) {
+    MmxMixer mixer;
+    WaveOutDevice device(60, 33000, 6, &mixer);
+    ClockCheckingSource source(16);
+    ASSERT_EQ(device.Open(), 4);
+    std::this_thread::sleep_for(std::chrono::microseconds((start * 37) % 400));
+    ASSERT_EQ(device.Attach(&source), 1);
+    for (int wait = 0; wait < 400 && source.ticks.load() == 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(source.ticks.load(), 0) << "start " << start;
+    EXPECT_EQ(device.Close(), 1);
+    split_starts += source.split_ticks.load() != 0;
+  }
+  EXPECT_EQ(split_starts, 0) << "of " << starts << " starts";
   platform::SelectBackend(platform::Backend::Headless);
 }
 

@@ -227,6 +227,8 @@ TEST(Replay, VolumeFormula) {
       {"volume column 0x30", Row{Cell{49, 1, 0x30}}, 32, 128},
       {"C20", Row{Cell{49, 1, 0, 0x0C, 0x20}}, 32, 128},
       {"global volume G20", Row{Cell{49, 1, 0, 0x10, 0x20}}, 32, 128},
+      {"global volume GFF: the final volume is limited to 256", Row{Cell{49, 1, 0, 0x10, 0xFF}}, 32,
+       256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -66,6 +66,22 @@ TEST_P(FileReaderTest, MissingFileFailsAndReadsReportIt) {
   std::string line = "x";
   EXPECT_TRUE(file.ReadLine(line));  // ends at once instead of looping
   EXPECT_EQ(line, "");
+
+  // The reason a message gives after the file name.
+  EXPECT_EQ(OpenFailure("DATA\\Missing.tga", pack_),
+            InPack() ? "not in the data pack" : "no file data/missing.tga");
+  EXPECT_EQ(OpenFailure("data\\sub", pack_),
+            InPack() ? "not in the data pack" : "data/sub is a folder");
+  EXPECT_EQ(OpenFailure("data\\ten.bin", pack_), "");
+}
+
+// The choice of pack or disk is made once: a pack that lacks a name does not
+// send the reader to the disk, even when the file is there.
+TEST_P(FileReaderTest, PackModeNeverFallsBackToTheDisk) {
+  resources_test::WriteFile("data/disk_only.txt", Text("on disk"));
+  FileReader file(pack_);
+  EXPECT_EQ(file.Open("data\\disk_only.txt"), !InPack());
+  EXPECT_EQ(file.Open("data\\ten.bin"), true);
 }
 
 // Read results on the 10-byte file; the pack gives 0 for the read that

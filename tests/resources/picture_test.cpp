@@ -175,11 +175,32 @@ TEST_F(LoadPictureFile, ReadsThroughTheFileReaderByProgramName) {
   std::string error;
   Picture missing;
   EXPECT_FALSE(LoadPicture(missing, "data\\nothing.tga", &error));
-  EXPECT_EQ(error, "cannot open");
+  EXPECT_EQ(error, "no file data/nothing.tga");
   resources_test::WriteFile("data/text.tga", resources_test::Text("not a picture, just some text"));
   EXPECT_FALSE(LoadPicture(missing, "data\\text.tga", &error));
   EXPECT_EQ(error, "TGA: image type 116 at offset 2 is not supported (uncompressed types 1 and 2)");
   EXPECT_EQ(missing.pixels, nullptr);
+}
+
+// What a part draws: 8 bits come out at 32; a depth whose pixels are not read
+// loads but is refused with a reason, so that the part can say it leaves the
+// picture out.
+TEST_F(LoadPictureFile, DrawnPicturesAreThirtyTwoBitsOrRefused) {
+  OpenPack(nullptr);  // disk mode
+  resources_test::WriteFile("data/eight.tga", Tga({.image_type = 1, .map_length = 1,
+                                                   .map_entry_bits = 24, .depth = 8},
+                                                  {3, 2, 1, 0}));
+  resources_test::WriteFile("data/sixteen.tga", Tga({.depth = 16}, {0, 0}));
+  Picture eight, sixteen, missing;
+  std::string error;
+  ASSERT_TRUE(LoadDrawnPicture(eight, "data\\eight.tga", &error)) << error;
+  EXPECT_EQ(eight.bits_per_pixel, 32);
+  EXPECT_EQ(PixelAt(eight, 0, 0), 0x010203u);
+  EXPECT_FALSE(LoadDrawnPicture(sixteen, "data\\sixteen.tga", &error));
+  EXPECT_EQ(error, "16-bit pixels are not read, so the picture cannot be shown");
+  EXPECT_EQ(sixteen.bits_per_pixel, 16);
+  EXPECT_FALSE(LoadDrawnPicture(missing, "data\\missing.tga", &error));
+  EXPECT_EQ(error, "no file data/missing.tga");
 }
 
 TEST(ConvertPicture, EightBitsBecomeThirtyTwoThroughThePalette) {

@@ -24,6 +24,9 @@ constexpr int kOutputFrames = 33000;
 constexpr int kOutputBuffers = 6;
 constexpr int kBufferFrames = kOutputFrames / kOutputBuffers;
 constexpr double kLongestSong = 600.0;  // seconds
+// A WAV file counts its bytes in 32 bits: 4 GiB of 16-bit stereo at 44100 Hz
+// is about 6.7 hours. Renders are limited to 6 hours.
+constexpr double kLongestRender = 21600.0;  // seconds
 constexpr int kMasterVolume = 10;
 
 const char kUsage[] =
@@ -103,6 +106,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   const bool needs_output = options.command == "render";
+  if (options.command == "render" && options.seconds > kLongestRender) {
+    fprintf(stderr,
+            "kavlan-xm: --seconds %.0f is too long: a render is at most %.0f seconds (6 hours; "
+            "a WAV file cannot hold much more)\n",
+            options.seconds, kLongestRender);
+    return 2;
+  }
   if (options.command != "info" && options.command != "render" && options.command != "ticks" &&
       options.command != "play") {
     fprintf(stderr, "kavlan-xm: unknown command %s (see --help)\n", options.command.c_str());
@@ -206,7 +216,7 @@ int Render(music::XmPlayer& player, const Options& options) {
   int64_t written = 0;
   const auto started = std::chrono::steady_clock::now();
   while (written < limit) {
-    const int32_t buffer_start = device.mixed_end();
+    const int64_t buffer_start = device.mixed_end();
     device.Refill(&buffer, kBufferFrames);
     int64_t frames = std::min<int64_t>(kBufferFrames, limit - written);
     if (options.seconds < 0.0 && player.wrap_count() > 0)
@@ -255,10 +265,14 @@ int Play(music::XmPlayer& player, const Options& options) {
     const double elapsed = (platform::TimeMs() - start) / 1000.0;
     if (elapsed >= limit) break;
     // The song is computed about 0.75 s ahead of what is heard.
-    if (options.seconds < 0.0 && player.wrap_count() > 0 && elapsed * kRate > player.wrap_frame() + kOutputFrames)
+    // The audio thread ticks the player: its position comes through the
+    // player's hand-over.
+    const music::XmPlayer::SharedPosition position = player.shared_position();
+    if (options.seconds < 0.0 && position.wrap_count > 0 &&
+        elapsed * kRate > double(position.wrap_frame + kOutputFrames))
       break;
-    if (player.played_order() != last_order) {
-      last_order = player.played_order();
+    if (position.played_order != last_order) {
+      last_order = position.played_order;
       fprintf(stderr, "\rorder %d/%d  ", last_order, player.song().length);
     }
     platform::Sleep(50);
