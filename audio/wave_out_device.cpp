@@ -215,7 +215,8 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
     switch (voice.state) {
       case VoiceState::FreeRunning:
         while (voice.state == VoiceState::FreeRunning && voice.clock < mixed_end_) {
-          mixer_->MixVoice(&voice, &ring_, int(std::min<int64_t>(mixed_end_ - voice.clock, kRingFrames)));
+          const int64_t behind = std::min<int64_t>(mixed_end_ - voice.clock, kRingFrames);
+          mixer_->MixVoice(&voice, &ring_, int(behind));
         }
         break;
       case VoiceState::Free:

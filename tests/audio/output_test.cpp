@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <algorithm>
@@ -207,6 +208,59 @@ TEST(SdlOutput, EveryStartPutsAllChannelsOnOneClock) {
     split_starts += source.split_ticks.load() != 0;
   }
   EXPECT_EQ(split_starts, 0) << "of " << starts << " starts";
+  platform::SelectBackend(platform::Backend::Headless);
+}
+
+// On a live audio thread: a second source attached while the first plays
+// and hands notes to fading-out voices, the first re-attached (a restart the
+// audio thread carries out) and both detached. Each voice has one owner at a
+// time, and a released source holds nothing of the device. (Run under
+// ThreadSanitizer, this shows that every hand-over is ordered.)
+TEST(SdlOutput, SourcesComeAndGoWhileOthersPlay) {
+  platform::SelectBackend(platform::Backend::Sdl);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  class HandingOff : public FakeSource {
+   public:
+    using FakeSource::FakeSource;
+    int Tick() override {  // on the audio thread, as the replay engine's hand-off
+      if (WaveOutDevice* owner = device.load()) {
+        if (Voice* spare = owner->ClaimVoice(VoiceState::Free, VoiceState::FadingOut)) {
+          spare->CopyPlayback(*channel_voices[0]);
+          spare->volume = 0;
+        }
+      }
+      return FakeSource::Tick();
+    }
+  };
+  auto wait_for = [](const std::function<bool()>& done) {
+    for (int wait = 0; wait < 2000 && !done(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  MmxMixer mixer;
+  WaveOutDevice device(60, 33000, 6, &mixer);
+  HandingOff first(8);
+  FakeSource second(16);
+  ASSERT_EQ(device.Open(), 4);
+  ASSERT_EQ(device.Attach(&first), 1);
+  ASSERT_TRUE(wait_for([&] { return first.ticks.load() > 10; }));
+  ASSERT_EQ(device.Attach(&second), 1);
+  ASSERT_EQ(device.Attach(&first), 1);  // a restart request
+  const int ticked = second.ticks.load();
+  ASSERT_TRUE(wait_for([&] { return second.ticks.load() > ticked + 10; }));
+  EXPECT_EQ(device.Detach(&second), 1);
+  EXPECT_EQ(device.Detach(&first), 1);
+  EXPECT_EQ(device.Close(), 1);
+  EXPECT_EQ(first.restarts, 2);
+  const FakeSource* sources[] = {&first, &second};
+  for (const FakeSource* source : sources) {
+    EXPECT_EQ(source->device.load(), nullptr);
+    for (int c = 0; c < source->channel_count; ++c) EXPECT_EQ(source->channel_voices[c], nullptr);
+  }
+  for (int i = 0; i < device.voice_count(); ++i) {
+    EXPECT_NE(device.voice(i)->state, VoiceState::Owned) << i;
+  }
   platform::SelectBackend(platform::Backend::Headless);
 }
 

@@ -145,8 +145,8 @@ TEST(ReferenceTicks, VolumeAndPanningMatchThePeerPlayer) {
        "defined",
        false, 7, 8, 0, 63, -1, 205},
       {"powermanga_music_menu",
-       "one-shot samples end a tick earlier: Amiga frequencies come from the period table, the "
-       "peer's are equal-tempered (up to 0.25 % apart)",
+       "one-shot samples end a tick earlier, as playback rates differ slightly: our Amiga "
+       "frequencies come from the period table, the peer's are equal-tempered (up to 0.25 % apart)",
        false, -1, -1, 0, 63, -1, 4},
   };
   const char* modules[] = {"ArpSlide_old", "OffsetRange", "PanSlideMem", "PatLoop-Break",
