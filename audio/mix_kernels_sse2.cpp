@@ -17,6 +17,9 @@ namespace {
 // s x v of an 8-bit sample and (s x v) >> 8 of a 16-bit one stay within
 // -32768..32767, so their saturation never acts and 16-bit lanes hold them.
 constexpr int32_t kWideVolumeLimit = 256;
+// Side volumes up to this one fit in 16 bits after a shift by 8, so the
+// 16-bit term (s x v) >> 8 is one signed high multiply by v x 256.
+constexpr int32_t kShiftedVolumeLimit = 127;
 
 // The samples s(p) and s(p + 1) of four frames, as eight 16-bit lanes
 // s0(p0), s0(p0 + 1), s1(p1), s1(p1 + 1), ...
@@ -44,11 +47,15 @@ inline __m128i LoadPairs16(const int16_t* data, uint32_t p0, uint32_t p1, uint32
   return _mm_setr_epi32(w[0], w[1], w[2], w[3]);
 }
 
-// The nearest terms of a lane of samples and one of volumes (0..256).
-template <int kBits>
+// The nearest terms of a lane of samples and one of volumes (0..256); with
+// kShifted, the volumes are held as v x 256 (v up to 127), for 16 bits only.
+template <int kBits, bool kShifted>
 inline __m128i Terms(__m128i samples, __m128i volumes) {
   if constexpr (kBits == 8) {
     return _mm_mullo_epi16(samples, volumes);
+  } else if constexpr (kShifted) {
+    // (s x v x 256) >> 16 = (s x v) >> 8.
+    return _mm_mulhi_epi16(samples, volumes);
   } else {
     // Bits 8..23 of the 32-bit product: the product shifted right by 8.
     const __m128i low = _mm_mullo_epi16(samples, volumes);
@@ -60,7 +67,7 @@ inline __m128i Terms(__m128i samples, __m128i volumes) {
 // `groups` steps of four frames, every read inside the data and every
 // volume within 0..kWideVolumeLimit. Lanes are left, right of frame 0,
 // left, right of frame 1, ..., as in the output.
-template <int kBits, bool kRamp>
+template <int kBits, bool kRamp, bool kShifted = false>
 void MixWide(const void* source_data, Block& block, int32_t groups) {
   using T = std::conditional_t<kBits == 8, int8_t, int16_t>;
   const T* data = static_cast<const T*>(source_data);
@@ -72,14 +79,16 @@ void MixWide(const void* source_data, Block& block, int32_t groups) {
   const int32_t left_ramp = kRamp ? block.left_ramp : 0;
   const int32_t right_ramp = kRamp ? block.right_ramp : 0;
 
-  // Frames 2 and 3 of a step come after one ramp move, the next step after two.
-  __m128i volumes = _mm_setr_epi16(
-      int16_t(left), int16_t(right), int16_t(left), int16_t(right), int16_t(left + left_ramp),
-      int16_t(right + right_ramp), int16_t(left + left_ramp), int16_t(right + right_ramp));
-  const __m128i volume_step =
-      _mm_setr_epi16(int16_t(2 * left_ramp), int16_t(2 * right_ramp), int16_t(2 * left_ramp),
-                     int16_t(2 * right_ramp), int16_t(2 * left_ramp), int16_t(2 * right_ramp),
-                     int16_t(2 * left_ramp), int16_t(2 * right_ramp));
+  // Frames 2 and 3 of a step come after one ramp move, the next step after
+  // two. Shifted volumes move by 256 a unit.
+  const int32_t unit = kShifted ? 256 : 1;
+  const int32_t l0 = left * unit, r0 = right * unit;
+  const int32_t l1 = (left + left_ramp) * unit, r1 = (right + right_ramp) * unit;
+  const int32_t dl = 2 * left_ramp * unit, dr = 2 * right_ramp * unit;
+  __m128i volumes = _mm_setr_epi16(int16_t(l0), int16_t(r0), int16_t(l0), int16_t(r0),
+                                   int16_t(l1), int16_t(r1), int16_t(l1), int16_t(r1));
+  const __m128i volume_step = _mm_setr_epi16(int16_t(dl), int16_t(dr), int16_t(dl), int16_t(dr),
+                                             int16_t(dl), int16_t(dr), int16_t(dl), int16_t(dr));
   // The 16-bit fractions of the four frames, each for both sides; they move
   // by four steps modulo 2^16 per group, as the low bits of the position do.
   const uint16_t f0 = uint16_t(position);
@@ -107,8 +116,8 @@ void MixWide(const void* source_data, Block& block, int32_t groups) {
         _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
     const __m128i second =
         _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
-    const __m128i a = Terms<kBits>(first, volumes);
-    const __m128i b = Terms<kBits>(second, volumes);
+    const __m128i a = Terms<kBits, kShifted>(first, volumes);
+    const __m128i b = Terms<kBits, kShifted>(second, volumes);
     // a + 2 x ((sat(b - a) x (f >> 1)) >> 16), saturated.
     const __m128i difference = _mm_subs_epi16(b, a);
     const __m128i scaled = _mm_mulhi_epi16(difference, _mm_srli_epi16(fractions, 1));
@@ -125,8 +134,8 @@ void MixWide(const void* source_data, Block& block, int32_t groups) {
   block.right = right + 2 * groups * right_ramp;
 }
 
-bool InWideRange(int32_t first, int32_t last) {
-  return std::min(first, last) >= 0 && std::max(first, last) <= kWideVolumeLimit;
+bool InRange(int32_t first, int32_t last, int32_t limit) {
+  return std::min(first, last) >= 0 && std::max(first, last) <= limit;
 }
 
 }  // namespace
@@ -154,8 +163,8 @@ void MixBlockSse2(const SampleSource& source, Filter filter, bool ramping, Block
   const int64_t right_end = block.right + moves * block.right_ramp;
   const bool volumes_fit = left_end >= INT32_MIN && left_end <= INT32_MAX &&
                            right_end >= INT32_MIN && right_end <= INT32_MAX &&
-                           InWideRange(block.left, int32_t(left_end)) &&
-                           InWideRange(block.right, int32_t(right_end));
+                           InRange(block.left, int32_t(left_end), kWideVolumeLimit) &&
+                           InRange(block.right, int32_t(right_end), kWideVolumeLimit);
   if (!inside || !volumes_fit) {
     MixBlock(source, filter, ramping, block);
     return;
@@ -164,6 +173,10 @@ void MixBlockSse2(const SampleSource& source, Filter filter, bool ramping, Block
   if (source.bits == 8) {
     ramping ? MixWide<8, true>(source.data, block, groups)
             : MixWide<8, false>(source.data, block, groups);
+  } else if (InRange(block.left, int32_t(left_end), kShiftedVolumeLimit) &&
+             InRange(block.right, int32_t(right_end), kShiftedVolumeLimit)) {
+    ramping ? MixWide<16, true, true>(source.data, block, groups)
+            : MixWide<16, false, true>(source.data, block, groups);
   } else {
     ramping ? MixWide<16, true>(source.data, block, groups)
             : MixWide<16, false>(source.data, block, groups);

@@ -234,7 +234,11 @@ int WaveOutDevice::Refill(PcmBuffer* buffer, int frames) {
   for (PlayerSlot& slot : player_slots_) {
     MusicSource* source = slot.source.load(std::memory_order_acquire);
     if (source == nullptr || !ServiceSlot(slot, source)) continue;
-    source->sync_clock = int32_t(GetTime()) +
+    // Stamped as of this buffer's own wake-up: a headless clock that jumps
+    // over several buffers refills each as of its end, as the sound is.
+    uint32_t now = 0;
+    if (output_ == nullptr || !output_->WakeTimeMs(&now)) now = GetTime();
+    source->sync_clock = int32_t(now) +
                          int32_t(int64_t(total_output_frames_) * 1000 / sample_rate_) -
                          kSyncLeadMs;
     Voice* first = source->channel_count > 0 ? source->channel_voices[0] : nullptr;

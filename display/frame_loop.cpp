@@ -10,6 +10,9 @@ uint32_t g_frames_presented = 0;
 uint32_t g_frame_budget = 0;
 uint32_t g_part_first_frame = 0;
 bool g_budget_tapped = false;  // the held answer of the tap was given
+bool g_frame_timing = false;
+double g_drawing_since_us = 0.0;  // processor time of the thread
+std::vector<double> g_frame_times_us;
 }  // namespace
 
 PartClock::PartClock() : start_ms_(platform::TimeMs()) {}
@@ -20,7 +23,7 @@ int32_t EscapeHeld() {
   if (g_frame_budget != 0 && g_frames_presented - g_part_first_frame >= g_frame_budget) {
     if (!g_budget_tapped) {
       g_budget_tapped = true;
-      return int32_t(int16_t(0x8001));
+      return int32_t(platform::kEscapeHeld);
     }
   }
   return int32_t(platform::EscapeState());
@@ -31,7 +34,16 @@ void SetPartFrameBudget(uint32_t frames) { g_frame_budget = frames; }
 void BeginPartFrames() {
   g_part_first_frame = g_frames_presented;
   g_budget_tapped = false;
+  g_frame_times_us.clear();
+  if (g_frame_timing) g_drawing_since_us = platform::ThreadCpuMicroseconds();
 }
+
+void SetFrameTiming(bool on) {
+  g_frame_timing = on;
+  if (on) g_drawing_since_us = platform::ThreadCpuMicroseconds();
+}
+
+const std::vector<double>& PartFrameTimesUs() { return g_frame_times_us; }
 
 int32_t ClampLevel(float value) {
   // Clamp in float first: the conversion of a value outside int32 is
@@ -46,8 +58,12 @@ int32_t FlashLevel(float t, int32_t flash_time, float rate) {
 }
 
 void PresentFrame() {
+  if (g_frame_timing) {
+    g_frame_times_us.push_back(platform::ThreadCpuMicroseconds() - g_drawing_since_us);
+  }
   ++g_frames_presented;
   Present(FramePicture().pixels, 32);
+  if (g_frame_timing) g_drawing_since_us = platform::ThreadCpuMicroseconds();
 }
 
 uint32_t FramesPresented() { return g_frames_presented; }

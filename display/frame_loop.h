@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace display {
 
@@ -64,6 +65,15 @@ uint32_t FramesPresented();
 // timeline goes on. 0 = no budget. BeginPartFrames starts a part's count.
 void SetPartFrameBudget(uint32_t frames);
 void BeginPartFrames();
+
+// Frame timing (the timedemo): while on, PresentFrame records for each frame
+// the processor time (microseconds) of the thread since the previous present
+// returned, or since BeginPartFrames for a part's first frame: the drawing
+// alone, without the presenting and whatever the clock's move to the next
+// frame runs.
+// BeginPartFrames clears the record.
+void SetFrameTiming(bool on);
+const std::vector<double>& PartFrameTimesUs();
 
 // Runs frames until Escape is held or frame(t) returns true (the part's end
 // condition; the frame that met it is still presented). Returns the second

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
 #include "display/frame_routines.h"
 #include "effects/blob_mesh.h"
 #include "effects/effect_draw.h"
@@ -12,8 +14,6 @@
 #include "engine3d/raster_target.h"
 #include "engine3d/scene.h"
 #include "engine3d/triangle_setup.h"
-#include "display/frame_buffer.h"
-#include "display/frame_loop.h"
 #include "music/sync.h"
 
 namespace effects {

@@ -30,21 +30,13 @@ bool IsFloorTexture(const resources::Picture& picture) {
          picture.height == kMapTextureSize && picture.bits_per_pixel == 32;
 }
 
-// Loads a picture the part can do without; one that cannot be shown is
-// reported and left out.
-void LoadOptionalPicture(resources::Picture& picture, const char* name) {
-  std::string error;
-  if (!resources::LoadDrawnPicture(picture, name, &error))
-    std::fprintf(stderr, "kavlan: %s: %s; the picture is left out\n", name, error.c_str());
-}
-
 }  // namespace
 
 void OpeningSetUp() {
   OpeningPictures& p = opening_pictures;
-  LoadOptionalPicture(p.start_picture, "data\\startpicture.tga");
-  LoadOptionalPicture(p.first_floor_map, "data\\floormap.tga");
-  resources::ResizePicture(p.first_floor_map, kMapTextureSize, kMapTextureSize);
+  resources::LoadSetUpPicture(p.start_picture, "data\\startpicture.tga", 32);
+  resources::LoadSetUpPicture(p.first_floor_map, "data\\floormap.tga", 32, kMapTextureSize,
+                              kMapTextureSize);
 }
 
 OpeningLevels ComputeOpeningLevels(const OpeningState& state, float t) {

@@ -56,6 +56,16 @@ float SceneFrameAt(const engine3d::Scene& scene, float t) {
   return t * scene.frames_per_second * 0.014285714f;
 }
 
+void DrawSceneFrame(resources::Picture& frame, engine3d::Scene& scene,
+                    engine3d::Renderer& renderer, float t) {
+  display::FillBytes(frame.pixels, 0, size_t(frame.width) * size_t(frame.height) * 4);
+  engine3d::SetRasterTarget(400, 300, 32);
+  scene.time = SceneFrameAt(scene, t);
+  scenefiles::UpdateScene(scene, -1, nullptr);
+  scenefiles::CameraSetUp(scene);
+  engine3d::RenderFrame(renderer, scene.time);
+}
+
 int32_t ScenePart(int code, engine3d::Scene& scene, engine3d::Renderer& renderer) {
   resources::Picture& frame = display::FramePicture();
   display::SubtractColour(frame, 255, 255, 255);
@@ -64,12 +74,7 @@ int32_t ScenePart(int code, engine3d::Scene& scene, engine3d::Renderer& renderer
   for (;;) {
     const float t = clock.T();
     const bool done = music::SyncReached(code);
-    display::FillBytes(frame.pixels, 0, size_t(frame.width) * size_t(frame.height) * 4);
-    engine3d::SetRasterTarget(400, 300, 32);
-    scene.time = SceneFrameAt(scene, t);
-    scenefiles::UpdateScene(scene, -1, nullptr);
-    scenefiles::CameraSetUp(scene);
-    engine3d::RenderFrame(renderer, scene.time);
+    DrawSceneFrame(frame, scene, renderer, t);
     display::PresentFrame();
     if (display::EscapeHeld() != 0 || done) break;
   }
@@ -81,5 +86,7 @@ int32_t SecondScenePart() { return PlayScene(second_scene); }
 
 engine3d::Scene& MainScene() { return main_scene.scene; }
 engine3d::Scene& SecondScene() { return second_scene.scene; }
+engine3d::Renderer* MainRenderer() { return main_scene.renderer.get(); }
+engine3d::Renderer* SecondRenderer() { return second_scene.renderer.get(); }
 
 }  // namespace effects

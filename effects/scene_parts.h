@@ -13,6 +13,7 @@
 
 #include "engine3d/renderer.h"
 #include "engine3d/scene.h"
+#include "resources/picture.h"
 
 namespace effects {
 
@@ -26,6 +27,11 @@ void ScenePartsSetUp();
 // (a Scene without FramesPerSecond stays at frame 0).
 float SceneFrameAt(const engine3d::Scene& scene, float t);
 
+// One frame: the frame cleared, the Scene at its frame for part time t,
+// updated, its camera set up and drawn.
+void DrawSceneFrame(resources::Picture& frame, engine3d::Scene& scene,
+                    engine3d::Renderer& renderer, float t);
+
 // The part: runs frames until `code` or Escape; returns the Escape state.
 int32_t ScenePart(int code, engine3d::Scene& scene, engine3d::Renderer& renderer);
 
@@ -33,8 +39,10 @@ int32_t ScenePart(int code, engine3d::Scene& scene, engine3d::Renderer& renderer
 int32_t FirstScenePart();
 int32_t SecondScenePart();
 
-// The loaded scenes (for tests and the timedemo).
+// The loaded scenes and their Renderers (null before the set-up).
 engine3d::Scene& MainScene();
 engine3d::Scene& SecondScene();
+engine3d::Renderer* MainRenderer();
+engine3d::Renderer* SecondRenderer();
 
 }  // namespace effects

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "display/frame_buffer.h"
+#include "display/frame_loop.h"
 #include "display/frame_routines.h"
 #include "effects/effect_draw.h"
 #include "effects/effect_sort.h"
@@ -11,10 +13,8 @@
 #include "engine3d/mesh_preparation.h"
 #include "engine3d/raster_target.h"
 #include "engine3d/scene.h"
-#include "display/frame_buffer.h"
-#include "display/frame_loop.h"
-#include "scenefiles/object_loader.h"
 #include "music/sync.h"
+#include "scenefiles/object_loader.h"
 
 namespace effects {
 

@@ -5,6 +5,7 @@
 // over the records with no call per point.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,6 +49,16 @@ void ClassifyPoints(const Plane& plane, Point* points, float* distances,
 bool PointInsidePlane(const Plane& plane, const Vector3& p);
 
 // Byte k := min(255, byte k + ak), for the four bytes in memory order.
-void AddColour(ColourBytes& colour, int a0, int a1, int a2, int a3);
+inline void AddColour(ColourBytes& colour, int a0, int a1, int a2, int a3) {
+  // Adding a negative amount is not part of the contract; the floor of 0
+  // only keeps the byte from wrapping if someone does.
+  auto add = [](uint8_t& byte, int amount) {
+    byte = static_cast<uint8_t>(std::clamp(byte + amount, 0, 255));
+  };
+  add(colour.unused, a0);
+  add(colour.red, a1);
+  add(colour.green, a2);
+  add(colour.blue, a3);
+}
 
 }  // namespace engine3d

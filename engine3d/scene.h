@@ -38,6 +38,7 @@ enum ObjectKind : uint32_t {
   kMesh = 1,
   kCamera = 2,
   kLight = 3,
+  // 4: a Bone, kept in its Skeleton rather than the table (see the scene files)
 };
 
 enum LightType : uint32_t {

@@ -24,7 +24,8 @@ int32_t NearFirstKey(float z_sum);
 // Sorts count records of `a` ascending by key, stably (equal keys keep their
 // order), using `b` as scratch; the result is in `a`. Six counting passes take
 // the low 8 bits of the key shifted right (arithmetically) by 0, 8, 16, 20,
-// 24 and 28 bits, from a to b and back.
+// 24 and 28 bits, from a to b and back; a pass whose digit is the same for
+// every record would not change the order and is skipped.
 void RadixSort(SortRecord* a, SortRecord* b, uint32_t count);
 
 }  // namespace engine3d

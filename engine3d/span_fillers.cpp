@@ -94,6 +94,7 @@ void FillDepthOnly(const Span& span, const TriangleSetup&) {
 // ---- smooth colour (0x6, 0x106, 0xE)
 
 void FillSmooth(const Span& span, const TriangleSetup&) {
+  if (raster_vector_kernels && FillSmoothVector(span, false)) return;
   uint32_t r = span.value[0], g = span.value[1], b = span.value[2];
   for (int32_t i = 0; i < span.count; ++i) {
     span.pixels[i] = ColourByte(r) << 16 | ColourByte(g) << 8 | ColourByte(b);
@@ -118,6 +119,7 @@ void FillSmoothAdditive(const Span& span, const TriangleSetup&) {
 }
 
 void FillSmoothDepth(const Span& span, const TriangleSetup&) {
+  if (raster_vector_kernels && FillSmoothVector(span, true)) return;
   uint32_t r = span.value[0], g = span.value[1], b = span.value[2], depth = span.value[3];
   for (int32_t i = 0; i < span.count; ++i) {
     if (depth >= span.depth[i]) {

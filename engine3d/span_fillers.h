@@ -26,9 +26,11 @@ struct Span {
 
 using SpanFiller = void (*)(const Span& span, const TriangleSetup& setup);
 
-// True: the additive, two-texture and texture-times-colour fillers run their
-// SSE2 kernels (four pixels a step) where the build has them; false: the
-// plain loops, which define the arithmetic (tests hold the two equal).
+// True: the flat additive, smooth-colour, texture-additive, two-texture,
+// texture-plus-colour and texture-times-colour fillers run their SSE2 kernels
+// (four pixels a step) where the build has them; false: the plain loops,
+// which define the arithmetic (tests hold the two equal). The other fillers
+// showed no gain from a kernel.
 extern bool raster_vector_kernels;
 
 // The filler for a flags value and texture depth, or null when none matches.

@@ -112,6 +112,77 @@ bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel
   return true;
 }
 
+namespace {
+
+// Four consecutive 16.16 values of one component as 32-bit lanes.
+inline __m128i Ramp(uint32_t value, uint32_t step) {
+  return _mm_setr_epi32(static_cast<int>(value), static_cast<int>(value + step),
+                        static_cast<int>(value + 2 * step), static_cast<int>(value + 3 * step));
+}
+
+// Pixels 0x00RRGGBB from four red, green and blue 16.16 lanes: the integer
+// parts (arithmetic shift) narrowed with signed then unsigned saturation,
+// which holds them to 0 to 255, then interleaved into blue, green, red, 0.
+inline __m128i PackColours(__m128i red, __m128i green, __m128i blue) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i red_green = _mm_packs_epi32(_mm_srai_epi32(red, 16), _mm_srai_epi32(green, 16));
+  const __m128i blue_zero = _mm_packs_epi32(_mm_srai_epi32(blue, 16), zero);
+  const __m128i bytes = _mm_packus_epi16(red_green, blue_zero);  // R0-3 G0-3 B0-3 0
+  const __m128i blue_green = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 4));
+  const __m128i red_zero = _mm_unpacklo_epi8(bytes, zero);
+  return _mm_unpacklo_epi16(blue_green, red_zero);
+}
+
+}  // namespace
+
+bool FillSmoothVector(const Span& span, bool depth_or_equal) {
+  __m128i red = Ramp(span.value[0], span.step[0]);
+  __m128i green = Ramp(span.value[1], span.step[1]);
+  __m128i blue = Ramp(span.value[2], span.step[2]);
+  __m128i z4 = Ramp(span.value[3], span.step[3]);
+  const __m128i red_step = Splat(span.step[0] * 4), green_step = Splat(span.step[1] * 4),
+                blue_step = Splat(span.step[2] * 4), z_step = Splat(span.step[3] * 4);
+  const __m128i sign = Splat(0x80000000u);
+  int32_t i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(span.pixels + i);
+    const __m128i out = PackColours(red, green, blue);
+    if (!depth_or_equal) {
+      _mm_storeu_si128(at, out);
+    } else {
+      __m128i* depth_at = reinterpret_cast<__m128i*>(span.depth + i);
+      const __m128i stored = _mm_loadu_si128(depth_at);
+      const __m128i pass = _mm_or_si128(
+          _mm_cmpgt_epi32(_mm_xor_si128(z4, sign), _mm_xor_si128(stored, sign)),
+          _mm_cmpeq_epi32(z4, stored));
+      const __m128i old_pixels = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels)));
+      _mm_storeu_si128(depth_at, _mm_or_si128(_mm_and_si128(pass, z4), _mm_andnot_si128(pass, stored)));
+      z4 = _mm_add_epi32(z4, z_step);
+    }
+    red = _mm_add_epi32(red, red_step);
+    green = _mm_add_epi32(green, green_step);
+    blue = _mm_add_epi32(blue, blue_step);
+  }
+  // The rest one by one, from the lanes' first values.
+  uint32_t r = static_cast<uint32_t>(_mm_cvtsi128_si32(red));
+  uint32_t g = static_cast<uint32_t>(_mm_cvtsi128_si32(green));
+  uint32_t b = static_cast<uint32_t>(_mm_cvtsi128_si32(blue));
+  uint32_t z = static_cast<uint32_t>(_mm_cvtsi128_si32(z4));
+  for (; i < span.count; ++i) {
+    if (!depth_or_equal || z >= span.depth[i]) {
+      const __m128i out = PackColours(Splat(r), Splat(g), Splat(b));
+      span.pixels[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+      if (depth_or_equal) span.depth[i] = z;
+    }
+    r += span.step[0];
+    g += span.step[1];
+    b += span.step[2];
+    z += span.step[3];
+  }
+  return true;
+}
+
 bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32_t* second) {
   TexelWalk a{first, span.value[0], span.value[1], span.step[0], span.step[1]};
   TexelWalk b{second, span.value[2], span.value[3], span.step[2], span.step[3]};
@@ -130,6 +201,7 @@ bool FillFlatAdditiveVector(const Span&, uint32_t) { return false; }
 bool FillTextureVector(const Span&, const uint32_t*, bool, bool, uint32_t, uint32_t, DepthRule) {
   return false;
 }
+bool FillSmoothVector(const Span&, bool) { return false; }
 bool FillTwoTexturesVector(const Span&, const uint32_t*, const uint32_t*) { return false; }
 
 #endif

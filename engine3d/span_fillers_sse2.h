@@ -24,6 +24,10 @@ bool FillFlatAdditiveVector(const Span& span, uint32_t colour);
 bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel, bool multiply,
                        uint32_t colour, uint32_t add_colour, DepthRule depth);
 
+// pixel := the integer parts of the interpolated red, green, blue (held to 0
+// to 255); with `depth_or_equal` only where depth >= stored, storing it.
+bool FillSmoothVector(const Span& span, bool depth_or_equal);
+
 // pixel := texel (u, v) saturating-add second texel (s, t).
 bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32_t* second);
 

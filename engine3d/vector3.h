@@ -3,6 +3,8 @@
 // Space is x to the right, y downwards and z forwards (away from the viewer).
 #pragma once
 
+#include <cmath>
+
 namespace engine3d {
 
 struct Vector3 {
@@ -11,18 +13,39 @@ struct Vector3 {
   float z = 0.0f;
 };
 
-float Length(const Vector3& v);
+// Defined here so that the per-point loops of lighting and clipping inline
+// them.
+
+inline float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // Divides each component by the length. A zero vector becomes non-numbers:
 // callers that can meet one substitute a default first.
-void Normalise(Vector3& v);
+inline void Normalise(Vector3& v) {
+  const float length = Length(v);
+  v.x /= length;
+  v.y /= length;
+  v.z /= length;
+}
 
-float Dot(const Vector3& a, const Vector3& b);
-Vector3 Cross(const Vector3& a, const Vector3& b);
-Vector3 Sum(const Vector3& a, const Vector3& b);
-Vector3 Difference(const Vector3& a, const Vector3& b);
+inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline Vector3 Sum(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+inline Vector3 Difference(const Vector3& a, const Vector3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 // v := v - 2 (v . n) n, then normalised; n is expected to be of unit length.
-void Reflect(Vector3& v, const Vector3& n);
+inline void Reflect(Vector3& v, const Vector3& n) {
+  const float twice_dot = 2.0f * Dot(v, n);
+  v.x -= twice_dot * n.x;
+  v.y -= twice_dot * n.y;
+  v.z -= twice_dot * n.z;
+  Normalise(v);
+}
 
 }  // namespace engine3d

@@ -106,9 +106,8 @@ bool Loader::Header() {
     return Fail(ModuleHeader::kChannelsAt, "bad channel count", Range(1, kMaxChannels),
                 std::to_string(song_.channel_count));
   if (song_.bpm < kMinBpm)
-    return Fail(ModuleHeader::kBpmAt,
-                "BPM " + std::to_string(song_.bpm) + " is too slow (a tick must fit the mix)",
-                "at least " + std::to_string(kMinBpm), std::to_string(song_.bpm));
+    return Fail(ModuleHeader::kBpmAt, "BPM (a slower tick does not fit the one-second mix)",
+                Range(kMinBpm, 255), std::to_string(song_.bpm));
 
   song_.orders = header.orders;
   offset_ = uint64_t(ModuleHeader::kHeaderSizeAt) + header.header_size;
@@ -241,8 +240,7 @@ bool Loader::ReadEnvelope(uint64_t o, int which, const xm::EnvelopeFields& field
   using xm::InstrumentHeader;
   for (int p = 0; p < kMaxEnvelopePoints; ++p) {
     envelope.points[p].x = fields.points[2 * p];
-    // Values above 64 are limited here: the volume and panning formulas are
-    // made for 0..64.
+    // Values above 64 are limited here, where they enter.
     envelope.points[p].y = std::min(fields.points[2 * p + 1], kMaxEnvelopeValue);
   }
   envelope.point_count = fields.point_count;

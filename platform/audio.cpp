@@ -14,4 +14,6 @@ std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake) {
 
 bool RecordWaveOutput(const char* path) { return headless::RecordWaveOutput(path); }
 
+uint32_t WaveOutUnderruns() { return sdl::Underruns(); }
+
 }  // namespace platform

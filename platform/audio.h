@@ -44,6 +44,14 @@ class WaveOut {
   // (headless): the owner then does its refill inside the wake-up instead
   // of on a thread of its own.
   virtual bool WakesSynchronously() const = 0;
+  // During a wake-up: the clock time (ms) at which the output reached the
+  // end of the buffer that finished, which is earlier than the clock when
+  // the headless clock jumped over several buffers at once. False when the
+  // output cannot tell; the clock's own time is meant then.
+  virtual bool WakeTimeMs(uint32_t* ms) const {
+    (void)ms;
+    return false;
+  }
 };
 
 // Opens the output of the current backend, playing silence until the first
@@ -57,5 +65,12 @@ std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake);
 // file at `path`. The file is complete after every buffer. False when the
 // file cannot be created.
 bool RecordWaveOutput(const char* path);
+
+// How many times, since the program started, a sound output ran dry while
+// playing: it needed the next buffer and none had been written, because the
+// owner could not refill one in time. Each dry spell counts once; what the
+// output plays before its first buffer and after a reset does not count.
+// Always 0 headless, where buffers are refilled on the virtual clock.
+uint32_t WaveOutUnderruns();
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Backend dispatch for the calls of platform.h.
 #include "platform/platform.h"
 
+#include <time.h>
+
 #include <cstdio>
 
 #include "platform/headless/headless.h"
@@ -53,7 +55,7 @@ int16_t EscapeState() {
   const int16_t state =
       g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
   if (state != 0) return state;
-  if (g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms) return int16_t(0x8001);
+  if (RunLimitReached()) return kEscapeHeld;
   return 0;
 }
 
@@ -66,12 +68,20 @@ void AdvanceVirtualClock(uint32_t ms) { headless::Advance(ms); }
 void AddClockListener(ClockListener listener) { headless::AddListener(std::move(listener)); }
 
 void SetRunLimit(uint32_t ms) { g_run_limit_ms = ms; }
+uint32_t RunLimit() { return g_run_limit_ms; }
+bool RunLimitReached() { return g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms; }
 
 void SetWavPath(std::string path) { WavPathStore() = std::move(path); }
 const std::string& WavPath() { return WavPathStore(); }
 
 void PumpEvents() {
   if (g_backend == Backend::Sdl) sdl::PumpEvents();
+}
+
+double ThreadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
 }
 
 }  // namespace platform

@@ -45,8 +45,12 @@ bool WindowClosed();
 // as Sleep.
 void SleepUnlessClosed(uint32_t ms);
 
+// The key state of a held key: the high bit (held) and the low bit (pressed
+// since the last query).
+inline constexpr int16_t kEscapeHeld = int16_t(0x8001);
+
 // State of the Escape key as GetAsyncKeyState(27) reports it: nonzero while
-// held. Closing the window counts as Escape held from then on, so every part
+// held (kEscapeHeld). Closing the window counts as Escape held from then on, so every part
 // ends and the run shuts down cleanly.
 int16_t EscapeState();
 
@@ -64,12 +68,20 @@ void AddClockListener(ClockListener listener);
 // Ends the run as a held Escape would once TimeMs() reaches ms (--until); in
 // both backends. 0 removes the limit.
 void SetRunLimit(uint32_t ms);
+// The limit set there (0: none), and whether the clock has reached it.
+uint32_t RunLimit();
+bool RunLimitReached();
 
 // Where the whole sound track is written (--wav FILE); empty when nowhere.
 // Set from the command line before anything opens; the headless sound output
 // reads it when it opens.
 void SetWavPath(std::string path);
 const std::string& WavPath();
+
+// Processor time that the calling thread has used, in microseconds: for
+// measuring what work costs (the timedemo), unaffected by other programs
+// taking turns on the processor. Not a clock for the show.
+double ThreadCpuMicroseconds();
 
 // Reads pending window events (Escape, the close box, exposure) without
 // waiting; nothing headless. For long work between frames, such as loading.

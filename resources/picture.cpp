@@ -1,6 +1,7 @@
 // Picture files (uncompressed BMP and TGA), depth conversion and resizing.
 #include "resources/picture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -203,6 +204,20 @@ bool LoadDrawnPicture(Picture& picture, std::string_view name, std::string* erro
   if (picture.bits_per_pixel != 32)
     return Fail(error, std::to_string(picture.bits_per_pixel) +
                            "-bit pixels are not read, so the picture cannot be shown");
+  return true;
+}
+
+bool LoadSetUpPicture(Picture& picture, std::string_view name, int32_t bits, int32_t width,
+                      int32_t height) {
+  std::string error;
+  const bool loaded = bits == 32 ? LoadDrawnPicture(picture, name, &error)
+                                 : LoadPicture(picture, name, &error) && ConvertPicture(picture, bits);
+  if (!loaded) {
+    std::fprintf(stderr, "kavlan: %.*s: %s; the picture is left out\n", int(name.size()),
+                 name.data(), error.c_str());
+    return false;
+  }
+  if (width > 0 && height > 0) ResizePicture(picture, width, height);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "shell/end_part.h"
 
-#include <cstdio>
-#include <string>
+#include <algorithm>
 
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
@@ -16,10 +15,7 @@ resources::Picture g_end_picture;
 }  // namespace
 
 void EndPictureSetUp() {
-  std::string error;
-  if (!resources::LoadDrawnPicture(g_end_picture, "data\\endpicture.tga", &error))
-    std::fprintf(stderr, "kavlan: data\\endpicture.tga: %s; the picture is left out\n",
-                 error.c_str());
+  resources::LoadSetUpPicture(g_end_picture, "data\\endpicture.tga", 32);
 }
 
 int32_t EndPart() {
@@ -29,12 +25,19 @@ int32_t EndPart() {
   // Each idle step keeps the window responsive and, headless, moves the
   // virtual clock on by a millisecond. Escape is not looked at here, but a
   // closed window ends the wait and the hold: with nothing left to show, the
-  // music must not play on unseen.
+  // music must not play on unseen. The run's time limit (--until) ends them
+  // the same way, so that a song without the end code cannot keep a run
+  // with a limit going for ever.
   while (!music::SyncReached(kEndSyncCode)) {
-    if (platform::WindowClosed()) return display::EscapeHeld();
+    if (platform::WindowClosed() || platform::RunLimitReached()) return display::EscapeHeld();
     platform::Idle();
   }
-  platform::SleepUnlessClosed(kEndHoldMs);
+  uint32_t hold = kEndHoldMs;
+  if (const uint32_t limit = platform::RunLimit(); limit != 0) {
+    const uint32_t now = platform::TimeMs();
+    hold = now >= limit ? 0 : std::min(hold, limit - now);
+  }
+  platform::SleepUnlessClosed(hold);
   return display::EscapeHeld();
 }
 

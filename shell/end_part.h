@@ -15,7 +15,8 @@ void EndPictureSetUp();
 // Copies the end picture into the frame, presents it four times, waits for
 // sync code 255 (Escape is not looked at meanwhile; a song without the code
 // waits until the process ends), holds for 6000 ms and returns the Escape
-// state. Closing the window ends the wait and the hold at once.
+// state. Closing the window ends the wait and the hold at once; so does
+// reaching the run's time limit (--until).
 int32_t EndPart();
 
 }  // namespace shell

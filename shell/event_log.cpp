@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "music/sync.h"
+#include "platform/audio.h"
 #include "platform/platform.h"
 
 namespace shell {
 namespace {
 
 FILE* g_log = nullptr;
+uint32_t g_underruns_logged = 0;  // of platform::WaveOutUnderruns()
 
 // Part names are identifiers, but anything else is escaped rather than
 // trusted to keep the line valid JSON.
@@ -41,6 +43,7 @@ void End() {
 bool OpenEventLog(const std::string& path) {
   CloseEventLog();
   g_log = std::fopen(path.c_str(), "w");
+  g_underruns_logged = platform::WaveOutUnderruns();
   // Every code a part hears goes to the log from here on.
   music::SetSyncListener(&LogSync);
   return g_log != nullptr;
@@ -75,8 +78,18 @@ void LogSync(int code) {
   End();
 }
 
+void LogUnderruns() {
+  if (g_log == nullptr) return;
+  const uint32_t now = platform::WaveOutUnderruns();
+  for (; g_underruns_logged != now; ++g_underruns_logged) {
+    Begin("underrun");
+    End();
+  }
+}
+
 void LogExit(int status) {
   if (g_log == nullptr) return;
+  LogUnderruns();
   Begin("exit");
   std::fprintf(g_log, ",\"status\":%d", status);
   End();

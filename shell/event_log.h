@@ -4,6 +4,8 @@
 //   {"ms":M,"event":"part_begin","part":"OpeningPart"}
 //   {"ms":M,"event":"sync","code":C}
 //   {"ms":M,"event":"part_end","part":"OpeningPart","frames":F}
+//   {"ms":M,"event":"underrun"} (the sound output ran dry: a buffer was not
+//                               refilled in time)
 //   {"ms":M,"event":"exit","status":S}
 // Every call does nothing while no log is open.
 #pragma once
@@ -22,5 +24,8 @@ void LogPartBegin(const char* part);
 void LogPartEnd(const char* part, uint32_t frames);
 void LogSync(int code);
 void LogExit(int status);
+// Writes one underrun event for each dry spell of the sound output since the
+// last call (or since the log was opened).
+void LogUnderruns();
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "display/mode_search.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/progress.h"
@@ -95,10 +96,12 @@ int main(int argc, char** argv) {
   // Any display option, or a headless run, stands in for the dialog.
   launch.show_dialog =
       options.display_mode_choice == 0 && !options.headless && !options.timedemo;
-  launch.display_mode_choice = options.display_mode_choice != 0 ? options.display_mode_choice : 32;
+  launch.display_mode_choice =
+      options.display_mode_choice != 0 ? options.display_mode_choice : display::kWindowed;
   launch.bit_depth = options.bit_depth;
   launch.timedemo = options.timedemo;
-  launch.timedemo_frames = uint32_t(options.timedemo_frames);
+  launch.timedemo_frames = options.timedemo_frames != 0 ? uint32_t(options.timedemo_frames) : 500;
+  launch.timedemo_json = options.timedemo_json;
 
   // A headless run that writes something long gets a progress report.
   const bool long_run = options.headless && !options.timedemo &&
@@ -106,14 +109,18 @@ int main(int argc, char** argv) {
                          !options.wav_path.empty());
   if (long_run) platform::BeginProgress();
   int status = shell::WinMain(launch);
-  platform::EndProgress();
   if (platform::VideoExportActive()) {
     std::string error;
-    if (!platform::FinishVideoExport(&error)) {
+    const bool finished = platform::FinishVideoExport(&error);
+    // After the video is finished, so the summary counts the wait for the
+    // encoder, and before the error, so that it gets a line of its own.
+    platform::EndProgress();
+    if (!finished) {
       std::fprintf(stderr, "kavlan: %s\n", error.c_str());
       if (status == 0) status = 1;
     }
   }
+  platform::EndProgress();
   shell::LogExit(status);
   shell::CloseEventLog();
   return status;

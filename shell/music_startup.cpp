@@ -11,6 +11,7 @@
 #include "music/xm_player.h"
 #include "platform/platform.h"
 #include "resources/file_reader.h"
+#include "shell/event_log.h"
 
 namespace shell {
 
@@ -25,10 +26,13 @@ constexpr int kOutputFrames = 33000;
 constexpr int kOutputBuffers = 6;
 constexpr int kMasterVolume = 10;
 
-// The parts' sync codes, answered by the player.
+// The parts' sync codes, answered by the player. The parts ask on every
+// frame and in every wait while the music plays, so this is also where the
+// main thread passes the sound output's underruns on to the run log.
 class PlayerSyncSource : public music::SyncSource {
  public:
   bool SyncReached(int code) override {
+    LogUnderruns();
     return g_music_player != nullptr && g_music_player->SyncReached(code) != 0;
   }
 };

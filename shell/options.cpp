@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "display/mode_search.h"
 
 namespace shell {
 namespace {
@@ -40,8 +41,11 @@ const char* Usage() {
          "  --log FILE               write part, sync and exit events as JSON lines\n"
          "  --until MS               end the run as a held Escape would once the clock\n"
          "                           reaches MS milliseconds\n"
-         "  --timedemo [--frames N]  measure each part's frame cost, no window, no sound;\n"
-         "                           --frames ends each part after N frames\n"
+         "  --timedemo [--frames N] [--json]\n"
+         "                           each part draws N frames (500) without window or\n"
+         "                           sound; prints the median, 95th percentile and worst\n"
+         "                           frame cost per part, the start-up cost and the cost\n"
+         "                           of a frame copy (--json: as one JSON object)\n"
          "  --help                   this text\n"
          "  --version                the program's version\n";
 }
@@ -86,9 +90,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     } else if (arg == "--fullscreen") {
       if (!take_value()) return false;
       if (value == "res") {
-        o.display_mode_choice = 17;
+        o.display_mode_choice = display::kResolutionFirst;
       } else if (value == "depth") {
-        o.display_mode_choice = 18;
+        o.display_mode_choice = display::kBitDepthFirst;
       } else {
         *error = "--fullscreen takes res or depth, not '" + value + "'";
         return false;
@@ -100,7 +104,6 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.bit_depth = value == "16" ? 16 : 32;
-      o.bit_depth_given = true;
     } else if (arg == "--modes") {
       if (!take_value()) return false;
       if (!platform::ParseModeList(value, &o.modes)) {
@@ -148,6 +151,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.timedemo_frames = int32_t(number);
+    } else if (arg == "--json") {
+      if (!no_value()) return false;
+      o.timedemo_json = true;
     } else {
       *error = "unknown option '" + std::string(argv[i]) + "'";
       return false;
@@ -158,18 +164,18 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     *error = "--windowed and --fullscreen exclude each other";
     return false;
   }
-  if (windowed) o.display_mode_choice = 32;
+  if (windowed) o.display_mode_choice = display::kWindowed;
   if (o.fps_given && !o.headless) {
     *error = "--fps applies to --headless runs only";
     return false;
   }
-  if (o.timedemo_frames != 0 && !o.timedemo) {
-    *error = "--frames applies to --timedemo only";
+  if ((o.timedemo_frames != 0 || o.timedemo_json) && !o.timedemo) {
+    *error = std::string(o.timedemo_json ? "--json" : "--frames") + " applies to --timedemo only";
     return false;
   }
   if (o.timedemo && (o.headless || !o.capture_dir.empty() || !o.wav_path.empty() ||
                      !o.video_path.empty() || o.display_mode_choice != 0)) {
-    *error = "--timedemo runs on its own (only --frames, --log and --until go with it)";
+    *error = "--timedemo runs on its own (only --frames, --json, --log and --until go with it)";
     return false;
   }
   if (!o.video_path.empty()) {
@@ -190,7 +196,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
 
 std::string UnavailableOption(const Options& o, bool video_encoder_found) {
   if (!o.video_path.empty() && !video_encoder_found) {
-    return "--video needs ffmpeg, which is not on PATH; install it (scripts/setup --tools) "
+    return "--video needs ffmpeg, which is not on PATH; install it (bash scripts/setup) "
            "or leave --video out";
   }
   return {};

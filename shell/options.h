@@ -19,7 +19,6 @@ struct Options {
   // depth first); 0 = ask in the dialog.
   int32_t display_mode_choice = 0;
   int32_t bit_depth = 32;
-  bool bit_depth_given = false;
   bool modes_given = false;
   std::vector<platform::VideoMode> modes;
 
@@ -33,7 +32,8 @@ struct Options {
   uint32_t until_ms = 0;  // clock time to stop at; 0: no limit
 
   bool timedemo = false;
-  int32_t timedemo_frames = 0;
+  int32_t timedemo_frames = 0;  // 0: not given (the timedemo draws 500)
+  bool timedemo_json = false;
 };
 
 // Parses argv[1..]; on failure returns false with a one-line reason.

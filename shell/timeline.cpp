@@ -37,13 +37,14 @@ const std::vector<SetUpEntry> kSetUps = {
     {"scene parts set-up", effects::ScenePartsSetUp},
 };
 
-// In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
-// (second scene), WirePart, MorphPart, EndPart.
+// In play order: OpeningPart, FirstScenePart, BlobPart, SecondScenePart,
+// WirePart, MorphPart, EndPart (the two scene parts run one loop, each over
+// its own scene).
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
-    {"ScenePart", effects::FirstScenePart},
+    {"FirstScenePart", effects::FirstScenePart},
     {"BlobPart", effects::BlobPart},
-    {"ScenePart", effects::SecondScenePart},
+    {"SecondScenePart", effects::SecondScenePart},
     {"WirePart", effects::WirePart},
     {"MorphPart", [] { return effects::MorphPart(effects::kMorphPartCode); }},
     {"EndPart", EndPart},
@@ -73,7 +74,9 @@ int32_t RunTimeline(std::span<const TimelineEntry> timeline, std::vector<PartCos
     const std::chrono::duration<double> took = Clock::now() - start;
     const uint32_t frames = display::FramesPresented() - frames_before;
     LogPartEnd(part.name, frames);
-    if (costs != nullptr) costs->push_back({part.name, frames, took.count()});
+    if (costs != nullptr) {
+      costs->push_back({part.name, frames, took.count(), display::PartFrameTimesUs()});
+    }
     if (result != 0) return result;
   }
   return 0;

@@ -14,27 +14,34 @@ namespace shell {
 
 // A part returns the Escape state (nonzero ends the timeline).
 struct TimelineEntry {
-  const char* name;  // as the run log shows it, e.g. "OpeningPart"
+  // As the run log and the timedemo show it, e.g. "OpeningPart"; unique in
+  // the timeline, so a part that plays twice with other data gets a name for
+  // each (the two scene parts: "FirstScenePart", "SecondScenePart").
+  const char* name;
   int32_t (*run)();
 };
 
+// A set-up loads what its parts need. A picture it cannot load is reported
+// with one line naming the file (resources::LoadSetUpPicture) and left empty.
 struct SetUpEntry {
-  const char* name;
+  const char* name;  // as the timedemo shows it, e.g. "opening set-up"
   void (*run)();
 };
 
 std::span<const SetUpEntry> SetUps();
 std::span<const TimelineEntry> Timeline();
 
-// Runs each set-up in order.
-void RunSetUps(std::span<const SetUpEntry> set_ups);
-
 // What one part of the last RunTimeline cost.
 struct PartCost {
   const char* name;
   uint32_t frames;
   double seconds;  // wall-clock time the part took, drawing and presenting
+  std::vector<double> frame_us;  // each frame's drawing, while frame timing is on
 };
+
+// Runs each set-up in order (the timedemo reports them together as the
+// start-up cost).
+void RunSetUps(std::span<const SetUpEntry> set_ups);
 
 // Runs the parts in order, each between a part_begin and a part_end event of
 // the run log; stops after the first part that returns nonzero and returns

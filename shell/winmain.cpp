@@ -1,74 +1,111 @@
 #include "shell/winmain.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "display/display.h"
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
+#include "display/mode_search.h"
 #include "platform/platform.h"
+#include "music/sync.h"
+#include "music/xm_player.h"
 #include "platform/video.h"
+#include "resources/data_pack.h"
+#include "shell/music_startup.h"
 #include "shell/setup_dialog.h"
-#include "shell/subsystem_hooks.h"
+#include "shell/timedemo.h"
 #include "shell/timeline.h"
 
 namespace shell {
 namespace {
 
-void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
-  for (const PartCost& cost : costs) {
-    const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
-                per_frame > 0.0 ? 1.0 / per_frame : 0.0);
-  }
+// The table or one JSON object.
+void PrintTimedemo(const std::vector<PartCost>& costs, double startup_ms, bool json) {
+  TimedemoReport report;
+  report.startup_ms = startup_ms;
+  for (const PartCost& cost : costs) report.parts.push_back({cost.name, cost.frame_us});
+  report.frame_copy_us = MeasureFrameCopyUs();
+  std::fputs((json ? FormatTimedemoJson(report) : FormatTimedemoTable(report)).c_str(), stdout);
+}
+
+// With neither the pack nor the folder the disk names start with, no file
+// can load; say so once, before the first file is missed.
+void SayWhenThereIsNoData() {
+  std::error_code error;
+  if (std::filesystem::is_directory("data", error)) return;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  std::fprintf(stderr, "kavlan: no data: neither %s nor a data folder is in %s\n",
+               resources::kPackFileName, error ? "the current folder" : here.c_str());
 }
 
 }  // namespace
 
 int WinMain(const LaunchOptions& launch) {
-  OpenDataPack();
+  const auto started = std::chrono::steady_clock::now();
+  // "ruvkorg.dat" from the current folder, decoded into memory; without it
+  // every file is read from disk.
+  if (resources::OpenPack(resources::kPackFileName) != 0) SayWhenThereIsNoData();
 
-  g_dialog_result = 0;
+  g_setup.result = kDialogOpen;
   if (launch.show_dialog) {
     if (RunSetupDialog() < 0) {
       std::fprintf(stderr, "kavlan: the setup dialog cannot be shown\n");
       return 1;
     }
-    if (g_dialog_result != 2) return 0;
+    if (g_setup.result != kDialogAccepted) return 0;
   } else {
-    g_display_mode_choice = launch.display_mode_choice;
-    g_bit_depth = launch.bit_depth;
-    g_dialog_result = 2;
+    g_setup.display_mode = launch.display_mode_choice;
+    g_setup.bit_depth = launch.bit_depth;
+    g_setup.result = kDialogAccepted;
   }
 
   if (!StartUp()) return 1;
 
   RunSetUps(SetUps());
+  const double startup_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   platform::Sleep(1000);
-  if (!StartMusic()) return 1;
+  // The timedemo plays no sound: the song's cue sheet, ticked but not mixed,
+  // answers the parts' sync codes on the clock, from where the music would
+  // have started.
+  std::unique_ptr<CueSheetSync> cue_sheet;
+  if (launch.timedemo) {
+    cue_sheet = std::make_unique<CueSheetSync>(SongCueSheet(*g_music_player), platform::TimeMs());
+    music::SetSyncSource(cue_sheet.get());
+    display::SetFrameTiming(true);
+  } else if (!StartMusicPlayback()) {
+    return 1;
+  }
 
   std::vector<PartCost> costs;
   display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
+  if (launch.timedemo) {
+    display::SetFrameTiming(false);
+    music::SetSyncSource(nullptr);
+  }
   ShutDown();
-  if (launch.timedemo) PrintPartCosts(costs);
+  if (launch.timedemo) PrintTimedemo(costs, startup_ms, launch.timedemo_json);
   return 0;
 }
 
 bool StartUp() {
   // The pixel routines, rasterisers and mixer are portable code with the same
   // arithmetic: there is no processor path to enable and no code to patch.
-  PrepareSceneLoader();
 
   // A window is always 32 bits, whatever the dialog said.
-  if (g_display_mode_choice & 32) g_bit_depth = 32;
+  if (g_setup.display_mode & display::kWindowed) g_setup.bit_depth = 32;
   display::AllocateFrameBuffer();
 
-  if (!CreateAudio()) return false;
+  // The module is loaded before the display opens.
+  if (!CreateMusicAudio()) return false;
 
-  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_bit_depth,
-                           g_display_mode_choice) != 0) {
+  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_setup.bit_depth,
+                           g_setup.display_mode) != 0) {
     platform::ShowMessage("Not enough", "Videocard");
     return false;
   }
@@ -78,7 +115,7 @@ bool StartUp() {
 }
 
 int ShutDown() {
-  StopMusic();
+  StopMusicPlayback();
   display::DisplayClose();
   return 1;
 }

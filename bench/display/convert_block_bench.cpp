@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/frame_copy.h"
 #include "display/convert_block.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::vector<uint32_t> Frame() {
 void BM_PlainFrameCopy(benchmark::State& state) {
   const std::vector<uint32_t> frame = Frame();
   std::vector<uint32_t> surface(frame.size());
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     std::memcpy(surface.data(), frame.data(), frame.size() * 4);
     benchmark::ClobberMemory();
@@ -47,6 +49,7 @@ void BM_ConvertBlock(benchmark::State& state) {
   r.destination_pixels = surface.data();
   r.rect_width = kWidth;
   r.rect_height = kHeight;
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     display::ConvertBlock(r);
     benchmark::ClobberMemory();

@@ -1,14 +1,13 @@
-// The 2D routines over the 400 x 300 frame. Each reports "x_copy": its
+// The 2D routines over the 400 x 300 frame. Each reports "frame_copies": its
 // processor time per frame as a multiple of a plain copy of the frame (memcpy
-// of 480000 bytes) measured the same way in the same process, so that the
-// ratio holds on a busy machine.
+// of 480000 bytes) measured right after it, so that the ratio holds on a busy
+// machine.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
 #include <cstring>
-#include <vector>
+#include <memory>
 
+#include "bench/support/frame_copy.h"
 #include "display/frame_routines.h"
 
 namespace {
@@ -28,38 +27,15 @@ Picture Frame(uint32_t seed) {
   return picture;
 }
 
-// Nanoseconds of one plain copy of the frame, best of several rounds.
-// Processor time of this process in nanoseconds.
-double CpuNanoseconds() { return double(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
-
-double CopyNanoseconds() {
-  static const double nanoseconds = [] {
-    std::vector<uint8_t> from(kWidth * kHeight * 4, 1), to(kWidth * kHeight * 4);
-    double best = 1e30;
-    for (int round = 0; round < 10; ++round) {
-      const double start = CpuNanoseconds();
-      for (int i = 0; i < 2000; ++i) {
-        std::memcpy(to.data(), from.data(), to.size());
-        benchmark::ClobberMemory();
-      }
-      best = std::min(best, (CpuNanoseconds() - start) / 2000);
-    }
-    return best;
-  }();
-  return nanoseconds;
-}
-
 // Routines with an SSE2 kernel run twice: sse2:0 the plain loops, sse2:1 the
 // vector kernels.
 template <class Draw>
 void RunFrames(benchmark::State& state, Draw draw) {
-  const double copy = CopyNanoseconds();
-  const double start = CpuNanoseconds();
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     draw();
     benchmark::ClobberMemory();
   }
-  state.counters["x_copy"] = (CpuNanoseconds() - start) / double(state.iterations()) / copy;
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
 

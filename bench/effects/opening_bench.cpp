@@ -1,5 +1,6 @@
 // Per-frame cost of the opening part's pieces, each also given as a ratio to
-// a plain copy of the 400 x 300 frame (the "frame_copies" column).
+// a plain copy of the 400 x 300 frame measured right after it (the
+// "frame_copies" column).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/frame_copy.h"
 #include "effects/block_mapper_paths.h"
 #include "effects/map_grid.h"
 #include "effects/opening_part.h"
@@ -21,41 +23,6 @@ std::vector<uint32_t> PatternTexture() {
   for (int i = 0; i < 256 * 256; ++i) texture[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
   return texture;
 }
-
-// Processor seconds (as the benchmarks' CPU column counts them) that one
-// plain copy of the frame takes, measured once over many copies.
-double FrameCopySeconds() {
-  static const double seconds = [] {
-    std::vector<uint32_t> source(kFramePixels, 0x00123456), destination(kFramePixels);
-    constexpr int kCopies = 4000;
-    const std::clock_t begin = std::clock();
-    for (int i = 0; i < kCopies; ++i) {
-      std::memcpy(destination.data(), source.data(), kFramePixels * 4);
-      benchmark::DoNotOptimize(destination.data());
-      benchmark::ClobberMemory();
-    }
-    return double(std::clock() - begin) / CLOCKS_PER_SEC / kCopies;
-  }();
-  return seconds;
-}
-
-// Measures the processor time of a benchmark's loop and reports it per
-// iteration as a multiple of one frame copy ("frame_copies").
-class FrameCopyRatio {
- public:
-  explicit FrameCopyRatio(benchmark::State& state) : state_(state) { FrameCopySeconds(); }
-  ~FrameCopyRatio() {
-    const double seconds = double(std::clock() - begin_) / CLOCKS_PER_SEC;
-    if (state_.iterations() > 0) {
-      state_.counters["frame_copies"] =
-          seconds / double(state_.iterations()) / FrameCopySeconds();
-    }
-  }
-
- private:
-  benchmark::State& state_;
-  std::clock_t begin_ = std::clock();
-};
 
 void BM_FrameCopy(benchmark::State& state) {
   std::vector<uint32_t> source(kFramePixels, 0x00123456), destination(kFramePixels);
@@ -73,7 +40,7 @@ float DemoTime(int64_t frame) { return float(frame % 2000); }
 void BM_PlaneGrid(benchmark::State& state) {
   effects::MapGrid grid;
   int64_t frame = 0;
-  const FrameCopyRatio ratio(state);
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     const float t = DemoTime(frame++);
     effects::PlaneGrid(grid, t, -10, 20 * t, 0, 0, 140 * std::sin(0.01f * t), 360, 10);
@@ -85,7 +52,7 @@ BENCHMARK(BM_PlaneGrid);
 void BM_TubeGrid(benchmark::State& state) {
   effects::MapGrid grid;
   int64_t frame = 0;
-  const FrameCopyRatio ratio(state);
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     const float t = DemoTime(frame++);
     effects::TubeGrid(grid, 0, 0, 110 * t, 0.2f + 10 * std::sin(0.01f * t), 0.4f,
@@ -103,7 +70,7 @@ void BM_BlockMapper(benchmark::State& state) {
   effects::TubeGrid(grid, 0, 0, 11000, 8, 0.4f, 120, 19000, 0.0005f);
   const auto texture = PatternTexture();
   std::vector<uint32_t> frame(kFramePixels);
-  const FrameCopyRatio ratio(state);
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     Mapper(grid, texture.data(), frame.data());
     benchmark::DoNotOptimize(frame.data());
@@ -135,7 +102,7 @@ void BM_OpeningFrame(benchmark::State& state) {
   effects::OpeningState opening;
   opening.view = view;
   int64_t n = 0;
-  const FrameCopyRatio ratio(state);
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     const float t = 1000.0f + float(n++ % 100);
     effects::DrawOpeningFrame(frame_picture, opening, {128, 40}, t, pictures);

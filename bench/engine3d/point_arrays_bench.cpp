@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/support/frame_copy.h"
 #include "engine3d/array_ops.h"
 
 namespace {
@@ -23,6 +24,7 @@ void BM_TransformPoints(benchmark::State& state) {
   engine3d::Matrix4 m;
   engine3d::SetRotation(m, 12, 34, 56);
   m.m[11] = 200;
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     engine3d::TransformPoints(m, source.data(), destination.data(), count);
     benchmark::DoNotOptimize(destination.data());
@@ -37,6 +39,7 @@ void BM_ClassifyPoints(benchmark::State& state) {
   auto points = Cloud(count);
   std::vector<float> distances(count);
   const engine3d::Plane plane{{0, 0, 40}, {0.3f, 0.1f, 0.95f}};
+  const bench_support::FrameCopyRatio ratio(state);
   for (auto _ : state) {
     engine3d::ClassifyPoints(plane, points.data(), distances.data(), count, 0x4);
     benchmark::DoNotOptimize(distances.data());

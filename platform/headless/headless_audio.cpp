@@ -96,6 +96,12 @@ class SimulatedWaveOut final : public WaveOut {
 
   bool Close() override;  // below, next to the current output it clears
   bool WakesSynchronously() const override { return true; }
+  // The first millisecond at which the clock, moving in steps, would have
+  // seen the output reach where it now stands.
+  bool WakeTimeMs(uint32_t* ms) const override {
+    *ms = uint32_t(((open_frame_ + now_) * 1000 + kWaveRate - 1) / kWaveRate);
+    return true;
+  }
 
   // Finishes, in order, every buffer whose last frame the clock has passed.
   // When the clock jumps over several, each wake-up happens as of its

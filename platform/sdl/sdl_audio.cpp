@@ -13,6 +13,9 @@
 namespace platform::sdl {
 namespace {
 
+// Counted by the callbacks, read by anyone.
+std::atomic<uint32_t> g_underruns{0};
+
 class SdlWaveOut final : public WaveOut {
  public:
   explicit SdlWaveOut(std::function<void()> wake) : wake_(std::move(wake)) {}
@@ -50,6 +53,8 @@ class SdlWaveOut final : public WaveOut {
     SDL_LockAudioDevice(device_);
     if (current_ != nullptr) current_->done.store(1, std::memory_order_release);
     current_ = nullptr;
+    playing_ = false;  // the silence after a reset is no underrun
+    dry_ = false;
     uint32_t head = head_.load(std::memory_order_relaxed);
     const uint32_t tail = tail_.load(std::memory_order_acquire);
     for (; head != tail; ++head) queue_[head % queue_.size()]->done.store(1, std::memory_order_release);
@@ -81,8 +86,15 @@ class SdlWaveOut final : public WaveOut {
     while (length > 0) {
       if (current_ == nullptr) {
         const uint32_t head = head_.load(std::memory_order_relaxed);
-        if (head == tail_.load(std::memory_order_acquire)) break;  // ran dry
+        if (head == tail_.load(std::memory_order_acquire)) {
+          // Ran dry: the owner has not refilled the next buffer in time.
+          if (playing_ && !dry_) g_underruns.fetch_add(1, std::memory_order_relaxed);
+          dry_ = true;
+          break;
+        }
         current_ = queue_[head % queue_.size()];
+        playing_ = true;
+        dry_ = false;
         offset_ = 0;
         head_.store(head + 1, std::memory_order_release);
       }
@@ -109,6 +121,8 @@ class SdlWaveOut final : public WaveOut {
   std::atomic<uint32_t> tail_{0};
   WaveBuffer* current_ = nullptr;  // the buffer being played (callback side)
   uint32_t offset_ = 0;            // bytes of it already copied out
+  bool playing_ = false;           // a buffer was taken since the open or reset
+  bool dry_ = false;               // the last fill found no buffer
 };
 
 }  // namespace
@@ -118,5 +132,7 @@ std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake) {
   if (!output->Start()) return nullptr;
   return output;
 }
+
+uint32_t Underruns() { return g_underruns.load(std::memory_order_relaxed); }
 
 }  // namespace platform::sdl

@@ -10,4 +10,7 @@ namespace platform::sdl {
 
 std::unique_ptr<WaveOut> OpenWaveOut(std::function<void()> wake);
 
+// The dry spells of every SDL output so far (WaveOutUnderruns).
+uint32_t Underruns();
+
 }  // namespace platform::sdl

@@ -89,7 +89,14 @@ bool OpenWindow(int32_t width, int32_t height) {
   g_window.window = SDL_CreateWindow("Kavlan", 10, 10, width, height,
                                      SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (g_window.window == nullptr) return false;
+  // Presents in step with the display's vertical sync wherever a renderer
+  // offers it, the software one included, so drawing never runs ahead of
+  // the screen and takes the processor from the audio thread.
   g_window.renderer = SDL_CreateRenderer(g_window.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (g_window.renderer == nullptr) {
+    g_window.renderer = SDL_CreateRenderer(g_window.window, -1,
+                                           SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  }
   if (g_window.renderer == nullptr) {
     g_window.renderer = SDL_CreateRenderer(g_window.window, -1, SDL_RENDERER_SOFTWARE);
   }

@@ -22,8 +22,9 @@ struct RandomBlock {
 };
 
 // Sample values favour the extremes, where saturation and the signed
-// products show; volumes mostly within 0..256 (the wide path), sometimes
-// beyond or below it (the plain path); output frames sometimes near full
+// products show; volumes mostly within 0..256 (the wide paths, with 0..127
+// and 128..256 taking different 16-bit products), sometimes beyond or below
+// it (the plain path); output frames sometimes near full
 // scale so the final addition saturates.
 RandomBlock MakeRandomBlock(std::mt19937& random) {
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -59,7 +60,11 @@ RandomBlock MakeRandomBlock(std::mt19937& random) {
   b.position = (uint64_t(start_frame) << 16) | uint64_t(pick(0, 65535));
   const int volume_kind = pick(0, 9);
   auto volume = [&] {
-    return volume_kind == 0 ? pick(-300, 40000) : volume_kind == 1 ? pick(250, 256) : pick(0, 256);
+    return volume_kind == 0   ? pick(-300, 40000)
+           : volume_kind == 1 ? pick(250, 256)
+           : volume_kind == 2 ? pick(120, 135)  // about the 16-bit shifted limit
+           : volume_kind == 3 ? pick(0, 80)      // the program's own range
+                              : pick(0, 256);
   };
   b.left = volume();
   b.right = volume();

@@ -114,6 +114,35 @@ TEST(HeadlessOutput, DetachIsCarriedOutWhileTimePasses) {
   EXPECT_EQ(device.Close(), 1);
 }
 
+// Sync stamps do not depend on how the headless clock moves: a 500 ms jump
+// stamps every tick as moving in 1 ms steps does, each buffer's ticks as of
+// that buffer's end.
+TEST(HeadlessOutput, StampsAreTakenAsOfEachBuffersEnd) {
+  platform::SelectBackend(platform::Backend::Headless);
+  std::vector<int32_t> runs[2];
+  for (int run = 0; run < 2; ++run) {
+    MmxMixer mixer;
+    WaveOutDevice device(60, 33000, 6, &mixer);
+    FakeSource source(4);
+    source.record_stamps = true;
+    ASSERT_EQ(device.Open(), 4);
+    const uint32_t opened = platform::TimeMs();
+    ASSERT_EQ(device.Attach(&source), 1);
+    if (run == 0) {
+      platform::AdvanceVirtualClock(500);
+    } else {
+      for (int ms = 0; ms < 500; ++ms) platform::AdvanceVirtualClock(1);
+    }
+    for (int32_t stamp : source.stamps) runs[run].push_back(stamp - int32_t(opened));
+    EXPECT_EQ(device.Close(), 1);
+  }
+  ASSERT_FALSE(runs[0].empty());
+  EXPECT_EQ(runs[0], runs[1]);
+  // The first buffer played ends at 125 ms: its ticks are stamped from
+  // 125 + 748 - 200 ms on.
+  EXPECT_EQ(runs[0].front(), 673);
+}
+
 TEST(HeadlessOutput, RecordingNeedsAWritableFile) {
   EXPECT_FALSE(platform::RecordWaveOutput("/nonexistent-folder/out.wav"));
 }

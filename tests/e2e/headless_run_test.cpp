@@ -70,10 +70,52 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
   EXPECT_NE(unknown.output.find("usage:"), std::string::npos);
 }
 
-TEST(CommandLine, TimedemoPrintsTheCostOfEachPart) {
-  const Result result = RunKavlan("--timedemo --frames 5");
-  ASSERT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("ms/frame"), std::string::npos) << result.output;
+// A smoke test of the timedemo's output (its figures are never checked
+// here: they are timings): a row per part with the frames drawn, the
+// start-up and frame-copy lines; the same as one JSON object with --json;
+// and the song's cue sheet answering the parts' sync codes on the clock (the
+// first, 2 and 240, at 7.6 s into the song: frame 456 at 60 frames a second).
+TEST(CommandLine, TimedemoTableJsonAndCueSheet) {
+  const Result table = RunKavlan("--timedemo --frames 5");
+  ASSERT_EQ(table.status, 0) << table.output;
+  for (const char* expected : {"median_us", "p95_us", "worst_us", "\nstart-up: ", "\nframe copy: "}) {
+    EXPECT_NE(table.output.find(expected), std::string::npos) << expected << "\n" << table.output;
+  }
+  // The frames column of a part's row.
+  auto frames_of = [&](const std::string& part) {
+    const size_t row = table.output.find("\n" + part + " ");
+    if (row == std::string::npos) return -1;
+    std::istringstream fields(table.output.substr(row + 1));
+    std::string name;
+    int frames = -1;
+    fields >> name >> frames;
+    return frames;
+  };
+  EXPECT_EQ(frames_of("OpeningPart"), 5) << table.output;
+  EXPECT_EQ(frames_of("EndPart"), 4) << table.output;
+  // One row per part, in play order.
+  size_t at = 0;
+  for (const char* part : {"OpeningPart", "FirstScenePart", "BlobPart", "SecondScenePart",
+                           "WirePart", "MorphPart", "EndPart"}) {
+    at = table.output.find(std::string("\n") + part + " ", at);
+    ASSERT_NE(at, std::string::npos) << part << "\n" << table.output;
+    EXPECT_GT(frames_of(part), 0) << part << "\n" << table.output;
+    ++at;
+  }
+
+  const fs::path dir = FreshDir("kavlan_timedemo");
+  const Result json =
+      RunKavlan("--timedemo --frames 500 --json --log '" + (dir / "log.jsonl").string() + "'");
+  ASSERT_EQ(json.status, 0) << json.output;
+  EXPECT_EQ(json.output.rfind("{\"frame_copy_us\":", 0), 0u) << json.output;
+  EXPECT_EQ(json.output.find('\n'), json.output.size() - 1) << "one line: " << json.output;
+  for (const char* expected : {"\"startup_ms\":", "\"parts\":[{\"part\":\"OpeningPart\",\"frames\":500,\"median_us\":",
+                               "\"p95_us\":", "\"worst_us\":", "{\"part\":\"EndPart\",\"frames\":4,", "}]}\n"}) {
+    EXPECT_NE(json.output.find(expected), std::string::npos) << expected << "\n" << json.output;
+  }
+  const std::string log = ReadFile(dir / "log.jsonl");
+  EXPECT_NE(log.find("\"event\":\"sync\",\"code\":240"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"event\":\"sync\",\"code\":2}"), std::string::npos) << log;
 }
 
 TEST(CommandLine, WithoutADisplayTheProgramSaysSo) {
@@ -146,8 +188,9 @@ std::vector<int> EndingCodes(const std::string& log) {
 // At 4 frames a second the parts draw few frames; `timeout` stops a run whose
 // song lacks a code a part waits for.
 TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
-  const std::vector<std::string> parts = {"OpeningPart", "ScenePart", "BlobPart", "ScenePart",
-                                          "WirePart",    "MorphPart", "EndPart"};
+  const std::vector<std::string> parts = {"OpeningPart", "FirstScenePart", "BlobPart",
+                                          "SecondScenePart", "WirePart", "MorphPart",
+                                          "EndPart"};
   const std::vector<int> codes = {5, 6, 7, 6, 10, 12, 255};
   fs::path runs[2] = {FreshDir("kavlan_run_whole_a"), FreshDir("kavlan_run_whole_b")};
   for (const fs::path& dir : runs) {

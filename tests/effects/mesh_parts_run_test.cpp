@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "effects/metaballs.h"
+#include "effects/super_wire.h"
 #include "engine3d/scene.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -60,6 +61,17 @@ TEST_F(MeshPartRun, BlobPartEndsOnEscape) {
   int32_t result = 0;
   EXPECT_EQ(Frames(BlobPart, &result), 1u);
   EXPECT_NE(result, 0);
+}
+
+TEST_F(MeshPartRun, WirePartDrainsItsCodesAndEndsOnCode10) {
+  SuperWireSetUp();  // no data here: the mesh stays empty and nothing is drawn
+  // Leftovers of all three codes are drained; a 208 during the part jumps.
+  sync_.heard_at = {{240, start_}, {208, start_}, {10, start_},
+                    {208, start_ + 200}, {10, start_ + 500}};
+  int32_t result = -1;
+  EXPECT_EQ(Frames(WirePart, &result), 30u);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(sync_.heard_at.empty());
 }
 
 TEST(BlobOverlay, EachCode224TogglesAndFlashes) {

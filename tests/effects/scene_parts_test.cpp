@@ -27,6 +27,20 @@ TEST(SceneFrame, ElapsedSecondsTimesFramesPerSecond) {
   EXPECT_NEAR(SceneFrameAt(scene, 175.0f), 75.0f, 1e-4f);
 }
 
+// A scene that cannot be loaded shows the placeholder message and leaves a
+// Scene that can still be drawn (nothing in it, or what was read).
+TEST(SceneSetUp, AFailedLoadShowsTheMessageAndGoesOn) {
+  platform::SelectBackend(platform::Backend::Headless);
+  engine3d::Scene scene;
+  ::testing::internal::CaptureStderr();
+  LoadEffectScene(scene, 10, "data\\odlar\\no_such_scene.lws", "asdasd", "asdas");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "asdas: asdasd\n");
+  EXPECT_EQ(scene.object_capacity, 10u);
+  display::AllocateFrameBuffer();
+  auto renderer = MakeFrameRenderer(scene, engine3d::kDepthTested, 1);
+  DrawSceneFrame(display::FramePicture(), scene, *renderer, 100.0f);
+}
+
 class CodeFrameRun : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -136,6 +136,37 @@ TEST(RenderFrame, AMirrorShowsWhatIsBehindTheCamera) {
   }
 }
 
+TEST(RenderFrame, ReflectionsShowSingleSidedFacesOnlyWhenTheirImageFacesTheViewer) {
+  struct Case {
+    bool faces_mirror;
+    uint32_t double_sided;
+    bool seen;
+  } cases[] = {{true, 0, true}, {false, 0, false}, {false, 1, true}, {true, 1, true}};
+  for (const Case& c : cases) {
+    World world;
+    resources::Picture glass = Texture(0, 0);
+    const uint16_t glass_surface = world.AddSurface("$mirror", 255, 255, 255);
+    world.surface(glass_surface).texture = &glass;
+    world.AddMirror({0, 0, 10}, 3, 2, glass_surface);
+    const uint16_t green = world.AddSurface("green", 0, 255, 0);
+    world.surface(green).double_sided = c.double_sided;
+    // A square behind the camera; as built it faces -z, away from the mirror.
+    SceneObject* square = world.AddMirror({0, 0, -3}, 1, 1, green);
+    square->mirror = 0;
+    if (c.faces_mirror) {
+      for (uint32_t n = 0; n < 2; ++n) std::swap(square->polygons[n].points[1], square->polygons[n].points[2]);
+      ComputeNormals(*square);
+    }
+    for (uint32_t depth : {kDepthTested, kNoDepthBuffer}) {
+      Frame frame;
+      auto renderer = world.MakeRenderer(frame.data(), depth, kShadingUnlitFlat);
+      RenderFrame(*renderer, 0.0f);
+      EXPECT_EQ(frame.at(200, 150) == 0x0000FF00u, c.seen)
+          << c.faces_mirror << c.double_sided << depth << std::hex << " " << frame.at(200, 150);
+    }
+  }
+}
+
 // Adds a flare light to a mirror world; the frame is drawn before and after.
 struct FlareFrames {
   Frame without, with;
@@ -245,6 +276,34 @@ TEST(RenderFrame, EqualKeysDrawInCollectionOrder) {
   RenderFrame(*renderer, 0.0f);
   EXPECT_EQ(frame.at(200 + 20, 150), 0x000000FFu);  // where both are: the second
   EXPECT_EQ(frame.at(200 - 60, 150), 0x00FF0000u);
+}
+
+TEST(RenderFrame, LinesGoToTheLineDrawerTwoPixelsDownAndRight) {
+  World world;
+  const uint16_t s = world.AddSurface("wire", 255, 0, 0);
+  SceneObject* mesh = AddObject(world.scene, "wire", kMesh);
+  ReservePoints(*mesh, 8);
+  ReservePolygons(*mesh, 8);
+  mesh->points[0] = {-1, 0, 4, 0, s};  // screen x 100 to 300 on row 150
+  mesh->points[1] = {1, 0, 4, 0, s};
+  mesh->point_count = 2;
+  mesh->polygons[0] = {{0, 1, kNoPoint}, 0, s};
+  mesh->polygon_count = 1;
+  ComputeBoundingBox(*mesh);
+  testing::Place(*mesh, {0, 0, 0});
+  for (uint32_t depth : {kDepthTested, kNoDepthBuffer}) {
+    Frame frame;
+    auto renderer = world.MakeRenderer(frame.data(), depth);
+    RenderFrame(*renderer, 0.0f);
+    // Centre minus 0.4, plus 2: the line runs along y = 151.6, shared
+    // between rows 151 and 152, red only.
+    const uint32_t above = frame.at(200, 151), below = frame.at(200, 152);
+    EXPECT_GT(above >> 16 & 0xFF, 0x10u) << std::hex << above;
+    EXPECT_GT(below >> 16 & 0xFF, 0x10u) << std::hex << below;
+    EXPECT_EQ(above & 0xFFFF, kBackground & 0xFFFF);
+    EXPECT_EQ(frame.at(200, 149), kBackground);
+    EXPECT_EQ(frame.at(50, 151), kBackground);
+  }
 }
 
 TEST(RenderFrame, SurfacesWithoutAUsableTextureAreDrawnPlain) {

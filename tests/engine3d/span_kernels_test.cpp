@@ -40,7 +40,9 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> Draw(uint32_t flags, boo
       vertex.y = random.Between(-20, 320);
       vertex.x = random.Between(-20, 420);
       for (float& c : vertex.component) c = random.Between(-600, 600);
-      if (flags & kRasterDepth) vertex.component[2] = random.Between(1.5f, 3.0f);
+      // D follows u, v (or red, green, blue for the smooth fillers).
+      const int depth_index = (flags & kRasterShade) ? 3 : 2;
+      if (flags & kRasterDepth) vertex.component[depth_index] = random.Between(1.5f, 3.0f);
     }
     RasteriseTriangle(setup);
   }
@@ -49,7 +51,7 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> Draw(uint32_t flags, boo
 }
 
 TEST(SpanKernels, VectorAndPlainFillersGiveTheSameBits) {
-  for (uint32_t flags : {0x102u, 0x101u, 0x109u, 0x21u, 0x41u, 0x49u, 0x349u, 0x81u}) {
+  for (uint32_t flags : {0x102u, 0x6u, 0xEu, 0x101u, 0x109u, 0x21u, 0x41u, 0x49u, 0x349u, 0x81u}) {
     const auto plain = Draw(flags, false);
     const auto vector = Draw(flags, true);
     EXPECT_TRUE(plain.first == vector.first) << std::hex << "frame, flags 0x" << flags;

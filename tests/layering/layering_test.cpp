@@ -4,7 +4,7 @@
 // new subsystem that reaches upward fails here instead of growing a cycle.
 //
 //   platform <- resources, audio, display, engine3d <- music, scenefiles
-//            <- effects <- shell <- tools <- tests, bench
+//            <- effects <- shell <- tools <- tests <- bench
 //
 // Within a layer the order below is the rule too (display uses resources,
 // engine3d uses display, music uses audio).
@@ -22,11 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lowest first; tests and benchmarks share the top, above the tools they test.
+// Lowest first; the tests sit above the tools they test, and the benchmarks
+// above the tests, so a benchmark may build its world with a test fixture.
 int Rank(const std::string& folder) {
   static const std::vector<std::vector<std::string>> kOrder = {
       {"platform"}, {"resources"},  {"audio"},   {"display"}, {"engine3d"}, {"music"},
-      {"scenefiles"}, {"effects"}, {"shell"},   {"tools"},   {"tests", "bench"},
+      {"scenefiles"}, {"effects"}, {"shell"},   {"tools"},   {"tests"}, {"bench"},
   };
   for (size_t rank = 0; rank < kOrder.size(); ++rank)
     for (const std::string& name : kOrder[rank])

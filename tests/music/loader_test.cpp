@@ -6,6 +6,7 @@
 
 #include "music/xm_module.h"
 #include "tests/music/xm_builder.h"
+#include "tests/support/test_data.h"
 
 namespace music {
 namespace {
@@ -33,6 +34,7 @@ struct RealModule {
 // Most of these record a 21- or 22-byte module header, so their patterns do
 // not start where a fixed 276-byte header would put them.
 TEST(XmLoader, LoadsEveryRealModule) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const RealModule modules[] = {
       {"ArpSlide_old.xm", 2, 1, 2, 1, true},
       {"OffsetRange.xm", 2, 1, 3, 1, true},
@@ -69,6 +71,7 @@ TEST(XmLoader, LoadsEveryRealModule) {
 }
 
 TEST(XmLoader, ZbTntDetails) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   Song song;
   ASSERT_TRUE(Load(ReadFile(test::TestDataPath("zb-tnt.xm")), song));
   EXPECT_EQ(song.speed, 8);
@@ -262,6 +265,13 @@ TEST(XmLoader, SignatureMustMatchExactly) {
     EXPECT_FALSE(Load(bad.Build(), song, &error)) << "letter " << i;
     EXPECT_NE(error.find("signature"), std::string::npos);
   }
+  // The refusal quotes what it found on one line of plain text.
+  XmBuilder bad = b;
+  bad.signature[3] = '\n';
+  std::string error;
+  EXPECT_FALSE(Load(bad.Build(), song, &error));
+  EXPECT_EQ(error,
+            "XM signature at offset 0: expected \"Extended Module: \", found \"Ext?nded Module: \"");
 }
 
 TEST(XmLoader, RefusesAbsurdValues) {
@@ -273,8 +283,8 @@ TEST(XmLoader, RefusesAbsurdValues) {
       {"no channels", [](XmBuilder& b) { b.channels = 0; }, "channel count"},
       {"33 channels", [](XmBuilder& b) { b.channels = 33; }, "channel count"},
       {"BPM 0", [](XmBuilder& b) { b.bpm = 0; }, "BPM"},
-      {"BPM 1", [](XmBuilder& b) { b.bpm = 1; }, "BPM 1 is too slow"},
-      {"BPM 2", [](XmBuilder& b) { b.bpm = 0x102; }, "BPM 2 is too slow"},
+      {"BPM 1", [](XmBuilder& b) { b.bpm = 1; }, "expected 3..255, found 1"},
+      {"BPM 2", [](XmBuilder& b) { b.bpm = 0x102; }, "expected 3..255, found 2"},
       {"song length 0", [](XmBuilder& b) { b.length = 0; }, "song length"},
       {"song length 257", [](XmBuilder& b) { b.length = 257; }, "song length"},
       {"module header of 19 bytes", [](XmBuilder& b) { b.header_size = 19; }, "header size"},
@@ -350,6 +360,7 @@ TEST(XmLoader, RestartPastTheSongStartsAgain) {
 // Every prefix of a complete module is refused cleanly: a truncation inside
 // the header, a pattern, an instrument, a sample header or sample data.
 TEST(XmLoader, RefusesEveryTruncation) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   XmBuilder b = OneSampleModule(test::ConstantSample(16));
   b.instruments.push_back(test::TestInstrument{});
   TestSample sixteen;
@@ -371,6 +382,7 @@ TEST(XmLoader, RefusesEveryTruncation) {
 
 // The real modules cut at each structure boundary and at random points.
 TEST(XmLoader, RefusesTruncatedRealModules) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const auto bytes = ReadFile(test::TestDataPath("powermanga_music_menu.xm"));
   ASSERT_FALSE(bytes.empty());
   Song song;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/mixer.h"
 #include "audio/sound_device.h"
 #include "display/frame_buffer.h"
 #include "music/sync.h"
@@ -59,10 +60,38 @@ std::vector<uint8_t> SongEndingWith255() {
   return b.Build();
 }
 
+// The start-up's messages (shown headless on stderr as "caption: text"):
+// a missing song, a refused one with the "bytes read N" caption, and a sound
+// output that cannot be opened.
 TEST_F(MusicStartupTest, RefusesAMissingOrBrokenSong) {
-  EXPECT_FALSE(CreateMusicAudio());  // no file: "Song load error! (1)"
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CreateMusicAudio());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad You!: Song load error! (1)\n");
+
   WriteSong({'n', 'o', 't', ' ', 'x', 'm'});
-  EXPECT_FALSE(CreateMusicAudio());  // refused: "Song load error! (2)"
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CreateMusicAudio());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("bytes read 6: Song load error! (2)\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("tonvek.xm: module header at offset 0"), std::string::npos)
+      << said;  // the loader's reason
+}
+
+TEST_F(MusicStartupTest, SoundOutputThatCannotBeOpened) {
+  WriteSong(SongEndingWith255());
+  ASSERT_TRUE(CreateMusicAudio());
+  display::AllocateFrameBuffer();
+  // The simulated output, like the real one, serves one device at a time.
+  audio::MmxMixer mixer;
+  audio::WaveOutDevice other(8, 33000, 6, &mixer);
+  ASSERT_EQ(other.Open(), 4);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(StartMusicPlayback());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error!: Please close any other audio program and try again\n");
+  EXPECT_EQ(g_music_player->device.load(), nullptr);  // never attached
+  EXPECT_EQ(music::CurrentSyncSource(), nullptr);
+  other.Close();
 }
 
 TEST_F(MusicStartupTest, PlaysUntilTheEndCodeThenHolds) {
@@ -101,6 +130,35 @@ TEST_F(MusicStartupTest, EscapeIsLookedAtOnlyAfterTheHold) {
   platform::headless::SetEscapeHeld(false);
   EXPECT_NE(result, 0);
   EXPECT_GE(waited, 548u + 28 * 20 + 6000);
+}
+
+// A run limit (--until) ends the wait for code 255, which this song never
+// plays, and cuts the hold short, as a closed window does.
+TEST_F(MusicStartupTest, RunLimitEndsTheWaitAndTheHold) {
+  for (bool with_end_code : {false, true}) {
+    SCOPED_TRACE(with_end_code ? "the hold is cut" : "the wait ends");
+    std::vector<uint8_t> song = SongEndingWith255();
+    if (!with_end_code) {
+      music::test::XmBuilder b;
+      b.patterns = {std::vector<music::test::Row>(8)};
+      b.patterns[0][0] = music::test::Row{music::test::Cell{49, 1}};
+      b.instruments = {music::test::SimpleInstrument()};
+      song = b.Build();
+    }
+    WriteSong(song);
+    ASSERT_TRUE(CreateMusicAudio());
+    display::AllocateFrameBuffer();
+    ASSERT_TRUE(StartMusicPlayback());
+    const uint32_t limit = platform::TimeMs() + 3000;
+    platform::SetRunLimit(limit);
+    const int32_t result = EndPart();
+    const uint32_t ended = platform::TimeMs();
+    platform::SetRunLimit(0);
+    EXPECT_NE(result, 0);  // the limit counts as Escape held
+    EXPECT_GE(ended, limit);
+    EXPECT_LE(ended, limit + 20);
+    StopMusicPlayback();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
+
 namespace music::test {
 
 struct Cell {
@@ -32,6 +34,7 @@ struct TestInstrument {
   uint8_t map_all = 0;  // every note to this sample
   TestEnvelope volume_envelope, panning_envelope;
   uint16_t fadeout = 0;
+  uint8_t vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
   uint32_t header_size = 0;  // 0: 33 without samples, 263 with
 };
 
@@ -135,6 +138,10 @@ struct XmBuilder {
       };
       envelope(in.volume_envelope, 0);
       envelope(in.panning_envelope, 1);
+      out[o + 235] = in.vibrato_type;
+      out[o + 236] = in.vibrato_sweep;
+      out[o + 237] = in.vibrato_depth;
+      out[o + 238] = in.vibrato_rate;
       Set16(out, o + 239, in.fadeout);
       for (const TestSample& s : in.samples) {
         Put32(out, uint32_t(s.deltas.size()));
@@ -170,7 +177,7 @@ inline TestInstrument SimpleInstrument(TestSample sample = ConstantSample()) {
 }
 
 inline std::string TestDataPath(const std::string& name) {
-  return std::string(KAVLAN_TESTDATA_DIR) + "/xm/" + name;
+  return test_support::TestDataPath("xm/" + name);
 }
 
 }  // namespace music::test

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/scenefiles/lwob_builder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,6 +80,33 @@ TEST(LwTool, SceneInfo) {
   EXPECT_NE(without.out.find("     12  null       1  NullObject"), std::string::npos) << without.out;
   EXPECT_NE(without.out.find("3D:Objects/newtons/ball           3D:Objects/newtons/String"),
             std::string::npos) << without.out;
+}
+
+TEST(LwTool, SceneInfoListsBonesAfterTheirMesh) {
+  const fs::path folder = fs::temp_directory_path() / ("kavlan_lw_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  scenefiles::testing::LwobBuilder b;
+  b.SurfaceNames({"S"});
+  b.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  b.Begin("POLS").Polygon({0, 1, 2}, 1).End();
+  const auto bytes = b.Bytes();
+  std::ofstream(folder / "Arm.lwo", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(folder / "arm.lws") << "LoadObject Objects\\Arm.lwo\nAddBone\nBoneActive 1\n"
+                                       "AddBone\nParentObject 1\nBoneMotion\n9\n2\n"
+                                       "0 0 0 0 0 0 1 1 1\n0 0 0 0 0\n0 0 0 0 0 0 1 1 1\n"
+                                       "9 0 0 0 0\nEndBehavior 2\n";
+  const Result r = RunTool("info --json " + (folder / "arm.lws").string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"index\": 1, \"kind\": \"mesh\", \"name\": \"Objects\\\\Arm.lwo\", "
+                       "\"parent\": null, \"keys\": 0}, "
+                       "{\"index\": 0, \"kind\": \"bone\", \"name\": \"HundBen\", "
+                       "\"parent\": \"Objects\\\\Arm.lwo\", \"keys\": 0}, "
+                       "{\"index\": 1, \"kind\": \"bone\", \"name\": \"HundBen\", "
+                       "\"parent\": \"HundBen\", \"keys\": 2}]}"),
+            std::string::npos)
+      << r.out;
+  fs::remove_all(folder);
 }
 
 TEST(LwTool, RenderWritesAPicture) {

@@ -8,38 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "display/frame_buffer.h"
 #include "display/frame_loop.h"
 #include "music/sync.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/event_log.h"
 #include "shell/timeline.h"
-#include "tests/support/timed_sync.h"
+#include "tests/support/headless_part.h"
 
 namespace {
 
 using ScriptedSync = test_support::TimedSync;
 
-class FrameLoopTest : public ::testing::Test {
+// A part's frames on the headless clock, with the run log open.
+class FrameLoopTest : public test_support::HeadlessPart {
  protected:
   void SetUp() override {
-    platform::SelectBackend(platform::Backend::Headless);
-    platform::headless::SetEscapeHeld(false);
-    display::AllocateFrameBuffer();
-    display::DisplayOpen(400, 300, 32, 32);
-    // Start on a whole second, so that frame times fall as in a fresh run.
-    platform::AdvanceVirtualClock(1000 - platform::TimeMs() % 1000);
-    base_ = platform::TimeMs();
+    HeadlessPart::SetUp();
+    base_ = start_ms_;
     log_path_ = ::testing::TempDir() + "frame_loop_log_" + std::to_string(getpid()) + ".jsonl";
     ASSERT_TRUE(shell::OpenEventLog(log_path_));
   }
   void TearDown() override {
     shell::CloseEventLog();
-    music::SetSyncSource(nullptr);
-    platform::headless::ScriptEscape({});
-    display::DisplayClose();
+    HeadlessPart::TearDown();
   }
   std::string Log() {
     shell::CloseEventLog();
@@ -137,21 +129,33 @@ TEST_F(FrameLoopTest, DrainedCodesCannotEndAPartAtOnce) {
 }
 
 // The timedemo's frame budget taps Escape: the part ends after its frames and
-// the timeline goes on.
+// the timeline goes on. With frame timing on, each part keeps one drawing
+// time per presented frame.
 TEST_F(FrameLoopTest, FrameBudgetEndsEachPartAndTheTimelineGoesOn) {
   display::SetPartFrameBudget(3);
+  display::SetFrameTiming(true);
   const shell::TimelineEntry timeline[] = {
       {"FirstPart", LoopUntilEscape}, {"SecondPart", LoopUntilEscape}, {"ThirdPart", ThirdPart}};
   g_third_part_runs = 0;
   std::vector<shell::PartCost> costs;
   EXPECT_EQ(shell::RunTimeline(timeline, &costs), 0);
-  display::SetPartFrameBudget(0);
+  display::SetFrameTiming(false);
   EXPECT_EQ(g_third_part_runs, 1);
   ASSERT_EQ(costs.size(), 3u);
   EXPECT_EQ(costs[0].frames, 3u);
   EXPECT_EQ(costs[1].frames, 3u);
   EXPECT_EQ(costs[2].frames, 0u);
   EXPECT_STREQ(costs[1].name, "SecondPart");
+  EXPECT_EQ(costs[0].frame_us.size(), 3u);
+  EXPECT_EQ(costs[1].frame_us.size(), 3u);
+  EXPECT_TRUE(costs[2].frame_us.empty());
+  // Off, nothing is kept.
+  costs.clear();
+  EXPECT_EQ(shell::RunTimeline({timeline, 1}, &costs), 0);
+  display::SetPartFrameBudget(0);
+  ASSERT_EQ(costs.size(), 1u);
+  EXPECT_EQ(costs[0].frames, 3u);
+  EXPECT_TRUE(costs[0].frame_us.empty());
 }
 
 // With no parts, the run goes straight from the set-ups to the shutdown.
@@ -172,10 +176,12 @@ TEST_F(FrameLoopTest, WithoutASourceEveryCodeIsUnreached) {
 TEST_F(FrameLoopTest, PartClockStartsAtZeroAndFollowsThePresents) {
   display::PartClock clock;
   EXPECT_EQ(clock.T(), 0.0f);
-  const uint32_t before = platform::TimeMs();
+  // At 60 frames a second from a whole second, the first frame ends 16 ms
+  // later: 70 units a second.
   display::PresentFrame();
-  EXPECT_EQ(clock.T(), float(int32_t(platform::TimeMs() - before)) * 0.07f);
-  EXPECT_GT(clock.T(), 0.0f);
+  EXPECT_EQ(clock.T(), 16 * 0.07f);
+  display::PresentFrame();
+  EXPECT_EQ(clock.T(), 33 * 0.07f);
 }
 
 }  // namespace

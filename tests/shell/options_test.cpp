@@ -27,6 +27,7 @@ TEST(Options, AcceptedCommandLines) {
        0, 32, true},
       {{"--headless", "--windowed"}, 32, 32, true},
       {{"--timedemo", "--frames", "100", "--log", "l.jsonl"}, 0, 32, false},
+      {{"--json", "--timedemo"}, 0, 32, false},
   };
   for (const Case& c : cases) {
     shell::Options options;
@@ -71,6 +72,8 @@ TEST(Options, RefusedCommandLinesSayWhy) {
       {{"--until", "soon"}, "milliseconds"},
       {{"--until", "99999999999"}, "milliseconds"},
       {{"--frames", "10"}, "--timedemo only"},
+      {{"--json"}, "--json applies to --timedemo only"},
+      {{"--timedemo", "--json=yes"}, "json"},
       {{"--log", ""}, "non-empty"},
       {{"--timedemo", "--headless"}, "on its own"},
       {{"--timedemo", "--windowed"}, "on its own"},

@@ -79,6 +79,8 @@ std::vector<DataFile> MakeDataSet() {
   add("data\\odlar\\tiles.tga", EncodeTga24(TileTexture()));
   add("data\\odlar\\column.bmp", EncodeBmp24(ColumnTexture()));
   add("data\\odlar\\banner.tga", EncodeTga24(BannerTexture()));
+  // Not named by any file: the scene set-ups give it to flared lights.
+  add("data\\flare.tga", EncodeTga24(FlarePicture()));
 
   add("data\\tonvek.xm", MakeSong());
   return files;

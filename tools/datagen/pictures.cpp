@@ -499,4 +499,26 @@ Image MoonTexture() {
   return img;
 }
 
+Image FlarePicture() {
+  // White, so the light's colour tints it: a soft core, a thin halo ring and
+  // six fading streaks, black at the border (the flare is added).
+  constexpr int kSize = 128;
+  Image img(kSize, kSize);
+  const float c = (kSize - 1) / 2.0f;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (x - c) / c, dy = (y - c) / c;
+      const float r = std::hypot(dx, dy);
+      if (r >= 1.0f) continue;
+      const float core = std::pow(std::max(0.0f, 1 - r / 0.45f), 2.2f);
+      const float glow = 0.28f * std::pow(1 - r, 3.0f);
+      const float ring = 0.22f * std::exp(-std::pow((r - 0.72f) / 0.035f, 2.0f));
+      const float a = std::atan2(dy, dx);
+      const float streak = 0.55f * std::pow(std::abs(std::cos(3 * a)), 60.0f) * std::pow(1 - r, 1.5f);
+      const float k = std::min(1.0f, core + glow + ring + streak);
+      img.at(x, y) = kIce * k + kAmber * (0.15f * ring / 0.22f);
+    }
+  return img;
+}
+
 }  // namespace datagen

@@ -55,4 +55,8 @@ Image BannerTexture();
 Image PanelTexture();
 Image MoonTexture();
 
+// The flare drawn at the lights that carry a lens flare, scaled by distance
+// and tinted by the light's colour, 128 x 128.
+Image FlarePicture();
+
 }  // namespace datagen

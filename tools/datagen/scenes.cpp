@@ -58,7 +58,9 @@ std::string WireScene() {
 
 std::string MainScene() {
   SceneWriter w(900);
-  const Vec3 centre{0, 3.5f, 0};
+  // The camera aims a little below the flower, so the plant and its
+  // reflection both stay in the picture.
+  const Vec3 centre{0, 4.2f, 0};
 
   // 1: the mirror floor, pitched face up.
   w.LoadObject("data\\odlar\\mirror.lwo", Still({0, 0, 0}, {0, 90, 0}));
@@ -180,7 +182,7 @@ std::string MainScene() {
   }
   Unwrap(cam);
   Envelope zoom;
-  zoom.keys = {{0, 2.6f}, {250, 3.4f}, {520, 2.8f}, {770, 4.2f}};
+  zoom.keys = {{0, 2.2f}, {250, 2.9f}, {520, 2.4f}, {770, 3.4f}};
   w.Camera(cam, zoom);
   CheckCapacity(w);
   return w.text();
@@ -188,7 +190,7 @@ std::string MainScene() {
 
 std::string SecondScene() {
   SceneWriter w(900);
-  const Vec3 centre{0, 5.2f, 0};
+  const Vec3 centre{0, 5.9f, 0};
 
   // 1: the floor, its texture dragged along by the Flow null (5).
   w.LoadObject("data\\odlar\\floor.lwo", Still({0, 0, 0}));

@@ -210,6 +210,7 @@ std::string JsonString(std::string_view s) {
 }
 
 std::string Number(float v) {
+  if (!std::isfinite(v)) return "null";  // JSON has no infinity
   char buffer[32];
   snprintf(buffer, sizeof buffer, "%.9g", double(v));
   return buffer;
@@ -352,6 +353,7 @@ struct Row {
   std::string parent;  // empty: none
   bool has_parent;
   uint32_t keys;
+  int32_t parent_bone = -1;  // a Bone's parent Bone, when it has one
 };
 
 std::vector<Row> SceneRows(const Scene& scene) {
@@ -372,7 +374,8 @@ std::vector<Row> SceneRows(const Scene& scene) {
       Row bone_row{b, engine3d::kBone, bone.object.name, o.name, true, bone.object.position.key_count};
       const int32_t p = bone.object.parent_index;
       if (p >= 0 && uint32_t(p) < skeleton.bone_count) {
-        bone_row.parent = std::string(skeleton.bones[p]->object.name) + " " + std::to_string(p);
+        bone_row.parent = skeleton.bones[p]->object.name;
+        bone_row.parent_bone = p;
       }
       rows.push_back(bone_row);
     }
@@ -410,8 +413,10 @@ int InfoScene(const Options& o) {
       extra = "  (" + std::to_string(mesh.point_count) + " points, " +
               std::to_string(mesh.polygon_count) + " polygons)";
     }
+    std::string parent = row.has_parent ? row.parent : "-";
+    if (row.parent_bone >= 0) parent += " (bone " + std::to_string(row.parent_bone) + ")";
     printf("  %5u  %-6s  %4u  %-32s  %s%s\n", row.index, KindName(row.kind), row.keys,
-           row.name.c_str(), row.has_parent ? row.parent.c_str() : "-", extra.c_str());
+           row.name.c_str(), parent.c_str(), extra.c_str());
   }
   return 0;
 }
