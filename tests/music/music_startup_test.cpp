@@ -66,7 +66,8 @@ std::vector<uint8_t> SongEndingWith255() {
 TEST_F(MusicStartupTest, RefusesAMissingOrBrokenSong) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(CreateMusicAudio());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad You!: Song load error! (1)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kavlan: data\\tonvek.xm: no file data/tonvek.xm\nBad You!: Song load error! (1)\n");
 
   WriteSong({'n', 'o', 't', ' ', 'x', 'm'});
   testing::internal::CaptureStderr();
