@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench fuzz preview clean
+.PHONY: all setup configure build run test test-asan test-tsan bench fuzz preview clean
 
 all: build
 
@@ -43,6 +43,23 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again in a build with the address and undefined-behaviour
+# sanitizers (leaks included), or with the thread sanitizer; each in a build
+# folder of its own. TESTS narrows the run to the tests matching a regular
+# expression (ctest -R).
+TESTS ?=
+test-asan: setup
+	@[ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVLAN_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
+
+test-tsan: setup
+	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVLAN_TSAN=ON
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
+
 bench: build
 	@bash scripts/setup --bench
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
@@ -50,7 +67,8 @@ bench: build
 
 # The fuzz targets (fuzz/), built with clang 14, libFuzzer and the address and
 # undefined-behaviour sanitizers in their own build folder, each run for
-# FUZZ_SECONDS (FUZZ_TARGETS narrows the set: pack picture xm).
+# FUZZ_SECONDS (FUZZ_TARGETS narrows the set: pack picture xm lwo scene
+# envelope).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=

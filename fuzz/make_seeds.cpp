@@ -1,13 +1,15 @@
 // Writes the fuzzers' seed corpora from the generated data set and the
 // third-party files: small pictures re-encoded from the generated ones (TGA
-// types 1 and 2, BMP 8 and 24 bits), small packs, and XM modules.
+// types 1 and 2, BMP 8 and 24 bits), small packs, XM modules, LightWave
+// objects, scenes each followed by a small object, and envelope keys.
 //
 //   kavlan-fuzz-seeds DATA_DIR TESTDATA_DIR OUT_DIR
 //
-// OUT_DIR/pack, OUT_DIR/picture and OUT_DIR/xm are emptied and refilled.
+// OUT_DIR/<target> is emptied and refilled for every target.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/envelope.h"
 #include "resources/data_pack.h"
 #include "resources/file_reader.h"
 #include "resources/pack_writer.h"
@@ -28,6 +31,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr int32_t kSeedWidth = 12;   // pictures are shrunk to this size
 constexpr int32_t kSeedHeight = 9;
 constexpr uintmax_t kLargestXmSeed = 300000;  // bytes
+constexpr uintmax_t kLargestObjectSeed = 65536;
+constexpr uintmax_t kLargestSceneSeed = 65536;
 
 void Put16(Bytes& out, uint32_t value) {
   out.push_back(uint8_t(value));
@@ -211,6 +216,72 @@ int Modules(const fs::path& data, const fs::path& testdata, const fs::path& out)
   return written;
 }
 
+int Objects(const fs::path& data, const fs::path& testdata, const fs::path& out) {
+  int written = 0;
+  for (const fs::path& root : {data, testdata / "lightwave"})
+    for (const fs::path& path : Files(root, ".lwo")) {
+      if (fs::file_size(path) > kLargestObjectSeed) continue;
+      std::error_code error;
+      fs::copy_file(path, out / SeedName(path, root), fs::copy_options::overwrite_existing, error);
+      written += !error;
+    }
+  return written;
+}
+
+// Each scene with the smallest generated object after the mark the scene
+// fuzzer splits its input at.
+int Scenes(const fs::path& data, const fs::path& testdata, const fs::path& out) {
+  Bytes object;
+  uintmax_t smallest = UINTMAX_MAX;
+  for (const fs::path& path : Files(data, ".lwo"))
+    if (fs::file_size(path) < smallest && ReadAll(path, object)) smallest = fs::file_size(path);
+  int written = 0;
+  for (const fs::path& root : {data, testdata / "lightwave"})
+    for (const fs::path& path : Files(root, ".lws")) {
+      Bytes scene;
+      if (fs::file_size(path) > kLargestSceneSeed || !ReadAll(path, scene)) continue;
+      written += Write(out / (SeedName(path, root) + ".text"), scene);
+      const std::string mark = "\n#OBJECT\n";
+      scene.insert(scene.end(), mark.begin(), mark.end());
+      scene.insert(scene.end(), object.begin(), object.end());
+      written += Write(out / SeedName(path, root), scene);
+    }
+  return written;
+}
+
+// Input of the envelope fuzzer: end behaviour, a time of its own, then keys.
+int Envelopes(const fs::path& out) {
+  struct Case {
+    const char* name;
+    uint32_t end_behaviour;
+    float time;
+    std::vector<engine3d::EnvelopeKey> keys;
+  };
+  const Case cases[] = {
+      {"none", 0, 3.0f, {}},
+      {"one", 1, 3.0f, {{{1, 2, 3}, 0, 0, 0, 0, 0}}},
+      {"spline", 1, 12.5f,
+       {{{0, 0, 0}, 0, 0, 0, 0, 0}, {{10, -5, 2}, 0.5f, -0.5f, 0.25f, 0, 10},
+        {{20, 5, -2}, -1, 1, -1, 0, 30}}},
+      {"linear_reset", 0, 45.0f, {{{0, 0, 0}, 0, 0, 0, 1, 0}, {{1, 1, 1}, 0, 0, 0, 1, 30}}},
+      {"repeat", 2, 1000.25f,
+       {{{0, 0, 0}, 0, 0, 0, 0, 0}, {{360, 0, 0}, 0, 0, 0, 0, 60}, {{0, 0, 0}, 0, 0, 0, 1, 90}}},
+      {"repeat_at_zero", 2, 5.0f, {{{4, 4, 4}, 0, 0, 0, 0, 0}, {{5, 5, 5}, 0, 0, 0, 0, 0}}},
+  };
+  int written = 0;
+  for (const Case& c : cases) {
+    Bytes bytes;
+    Put32(bytes, c.end_behaviour);
+    uint32_t time_bits;
+    std::memcpy(&time_bits, &c.time, 4);
+    Put32(bytes, time_bits);
+    const auto* keys = reinterpret_cast<const uint8_t*>(c.keys.data());
+    bytes.insert(bytes.end(), keys, keys + c.keys.size() * sizeof(engine3d::EnvelopeKey));
+    written += Write(out / c.name, bytes);
+  }
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,16 +290,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path data = argv[1], testdata = argv[2], out = argv[3];
-  for (const char* target : {"pack", "picture", "xm"}) {
+  for (const char* target : {"pack", "picture", "xm", "lwo", "scene", "envelope"}) {
     fs::remove_all(out / target);
     fs::create_directories(out / target);
   }
   const int pictures = Pictures(data, out / "picture");
   const int packs = Packs(data, out / "picture", out / "pack");
   const int modules = Modules(data, testdata, out / "xm");
-  std::printf("kavlan-fuzz-seeds: %d pictures, %d packs, %d modules in %s\n", pictures, packs,
-              modules, out.c_str());
-  if (pictures == 0 || packs == 0 || modules == 0) {
+  const int objects = Objects(data, testdata, out / "lwo");
+  const int scenes = Scenes(data, testdata, out / "scene");
+  const int envelopes = Envelopes(out / "envelope");
+  std::printf("kavlan-fuzz-seeds: %d pictures, %d packs, %d modules, %d objects, %d scenes, "
+              "%d envelopes in %s\n",
+              pictures, packs, modules, objects, scenes, envelopes, out.c_str());
+  if (pictures == 0 || packs == 0 || modules == 0 || objects == 0 || scenes == 0) {
     std::fputs("kavlan-fuzz-seeds: a corpus is empty; is the data set there?\n", stderr);
     return 1;
   }

@@ -14,10 +14,11 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [TARGET...]}
 shift
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(pack picture xm)
+[ ${#targets[@]} -eq 0 ] && targets=(pack picture xm lwo scene envelope)
 
 # Largest input each target is given, in bytes: a little above its seeds.
-declare -A max_len=([pack]=65536 [picture]=65536 [xm]=300000)
+declare -A max_len=([pack]=65536 [picture]=65536 [xm]=300000 [lwo]=65536 [scene]=65536
+                   [envelope]=4096)
 
 status=0
 summary=()

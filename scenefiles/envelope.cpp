@@ -47,10 +47,14 @@ void EvaluateEnvelope(Envelope& envelope, float time, float reset) {
       return;
     }
     if (envelope.end_behaviour == engine3d::kEnvelopeRepeat && last_frame > 0.0) {
-      // Take the last key's frame off until t is no longer past it; a far time
-      // goes most of the way in one step.
-      if (t > last_frame * 4.0) t -= std::floor(t / last_frame - 2.0) * last_frame;
-      while (t > last_frame) t -= last_frame;
+      // Take the last key's frame off until t is no longer past it, in one
+      // exact step: the remainder, or the last frame itself where the
+      // subtractions would land on it. (Subtracting in a loop after a rounded
+      // first jump could leave a far time, 1e38 say, with 1e22 steps to go.)
+      if (t > last_frame) {
+        t = std::fmod(t, last_frame);
+        if (t <= 0.0) t += last_frame;
+      }
       i = KeyBefore(envelope, t);
     }
   }

@@ -78,6 +78,13 @@ uint32_t ReadUnsigned(std::string_view word) {
   return sum;
 }
 
+int32_t TruncateToInt32(float value) {
+  // 2^31 is exact as a float; every float below it in magnitude truncates to
+  // an int32.
+  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
+  return int32_t(value);
+}
+
 float ReadSceneFloat(std::string_view word) {
   const size_t e = word.find('e');
   const std::string_view mantissa = word.substr(0, e);

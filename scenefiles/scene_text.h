@@ -78,4 +78,9 @@ uint32_t ReadUnsigned(std::string_view word);
 // leaves the sum. The empty word gives 0.
 float ReadSceneFloat(std::string_view word);
 
+// A float truncated toward zero to 32 bits, as the processor's truncating
+// conversion gives it: a value outside the int32 range, an infinity or a NaN
+// (which a scene word can spell) gives -2^31 instead of undefined behaviour.
+int32_t TruncateToInt32(float value);
+
 }  // namespace scenefiles

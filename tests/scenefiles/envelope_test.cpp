@@ -102,6 +102,17 @@ TEST(Envelope, DegenerateKeysGiveDefinedValues) {
   EXPECT_EQ(repeat_at_zero.At(50.0f), 3.0f) << "held, never looping";
   Keys far_repeat({{0, 0}, {10, 10}}, true, 2);
   EXPECT_NEAR(far_repeat.At(1e7f + 5.0f), 5.0f, 1e-3);
+  // Far times end at once and land where the subtractions would (the fuzzer
+  // found 3e38 with a last key at frame 3 running for ever).
+  Keys odd_repeat({{0, 0}, {3, 3}}, true, 2);
+  EXPECT_NEAR(odd_repeat.At(7.5f), 1.5f, 1e-6);
+  EXPECT_EQ(odd_repeat.At(9.0f), 3.0f) << "a whole number of loops ends on the last key";
+  for (const float far : {1e20f, 3e38f, std::nextafter(INFINITY, 0.0f)}) {
+    const float value = odd_repeat.At(far);
+    EXPECT_GE(value, 0.0f) << far;
+    EXPECT_LE(value, 3.0f) << far;
+  }
+  odd_repeat.At(INFINITY);  // ends too
   Keys middle_twins({{0, 0}, {5, 1}, {5, 2}, {10, 3}}, false, 1);
   EXPECT_TRUE(std::isfinite(middle_twins.At(5.0f)));
   EXPECT_TRUE(std::isfinite(middle_twins.At(7.0f)));

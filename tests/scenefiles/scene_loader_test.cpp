@@ -173,6 +173,27 @@ TEST(SceneLoader, MotionBlockAndEndBehaviour) {
   EXPECT_EQ(m.parent_index, 1);
 }
 
+// Numbers too large for the integer fields of a block (the scene fuzzer's
+// find): the load goes on with the processor's truncation, -2^31, which is a
+// straight segment and an end behaviour that holds the last key.
+TEST(SceneLoader, OutOfRangeNumbersInABlockLoad) {
+  Loaded l(
+      "AddNullObject N\n"
+      "ObjectMotion (unnamed)\n"
+      "  9\n"
+      "  2\n"
+      "  0 0 0 0 0 0 1 1 1\n"
+      "  0 1e+999 0 0 0\n"
+      "  1 1 1 0 0 0 1 1 1\n"
+      "  10 nan 0 0 0\n"
+      "EndBehavior -1e+999\n");
+  ASSERT_TRUE(l.ok) << l.error;
+  const SceneObject& n = l.Object(1);
+  ASSERT_EQ(n.position.key_count, 2u);
+  EXPECT_EQ(n.position.keys[0].linear, INT32_MIN);
+  EXPECT_EQ(n.position.end_behaviour, 0x80000000u);
+}
+
 TEST(SceneLoader, TheLineAfterABlockIsTestedAgainstTheLaterKeywordsOnly) {
   // The block has no EndBehavior line, so the line after it is consumed in
   // its place: ParentObject, later in the keyword order than ObjectMotion,

@@ -1,6 +1,7 @@
 // Lines, words and the scene number readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,22 @@ TEST(SceneNumbers, FloatReader) {
       {"1.0e*003", 1.0f},       {"5e+2", 500.0f},      {"12e", 12.0f},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(ReadSceneFloat(c.word), c.value) << c.word;
+}
+
+// Words a scene may spell beyond what an int32 holds truncate as the processor
+// does (-2^31) instead of being undefined (the scene fuzzer's "1e+999").
+TEST(SceneNumbers, TruncationToInt32) {
+  const struct {
+    float value;
+    int32_t expected;
+  } cases[] = {
+      {2.9f, 2},           {-2.9f, -2},           {0.0f, 0},
+      {2147483520.0f, 2147483520},                {-2147483648.0f, INT32_MIN},
+      {2147483648.0f, INT32_MIN},                 {-3e9f, INT32_MIN},
+      {ReadSceneFloat("1e+999"), INT32_MIN},      {ReadSceneFloat("-1e+999"), INT32_MIN},
+      {std::nanf(""), INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TruncateToInt32(c.value), c.expected) << c.value;
 }
 
 }  // namespace
