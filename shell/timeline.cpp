@@ -42,12 +42,13 @@ const std::vector<SetUpEntry> kSetUps = {
 };
 
 // In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
-// (second scene), WirePart, MorphPart, EndPart.
+// (second scene), WirePart, MorphPart, EndPart; the two scene parts are named
+// after their place (the log and the timedemo tell parts apart by name).
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
-    {"ScenePart", effects::FirstScenePart},
+    {"ScenePart1", effects::FirstScenePart},
     {"BlobPart", effects::BlobPart},
-    {"ScenePart", effects::SecondScenePart},
+    {"ScenePart2", effects::SecondScenePart},
     {"WirePart", effects::WirePart},
     {"MorphPart", [] { return effects::MorphPart(effects::kMorphPartCode); }},
     {"EndPart", EndPart},
@@ -110,7 +111,7 @@ double FrameCopySeconds() {
 
 void PrintPartCosts(const std::vector<PartCost>& costs) {
   const double copy = FrameCopySeconds();
-  std::printf("%-12s %7s %9s %7s %10s %9s %9s %9s\n", "part", "frames", "ms/frame", "fps",
+  std::printf("%-13s %7s %9s %7s %10s %9s %9s %9s\n", "part", "frames", "ms/frame", "fps",
               "median ms", "worst ms", "median x", "worst x");
   for (const PartCost& cost : costs) {
     const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
@@ -118,7 +119,7 @@ void PrintPartCosts(const std::vector<PartCost>& costs) {
     const double worst = cost.frame_seconds.empty()
                              ? 0.0
                              : *std::max_element(cost.frame_seconds.begin(), cost.frame_seconds.end());
-    std::printf("%-12s %7u %9.3f %7.1f %10.3f %9.3f %9.1f %9.1f\n", cost.name, cost.frames,
+    std::printf("%-13s %7u %9.3f %7.1f %10.3f %9.3f %9.1f %9.1f\n", cost.name, cost.frames,
                 per_frame * 1000.0, per_frame > 0.0 ? 1.0 / per_frame : 0.0, median * 1000.0,
                 worst * 1000.0, copy > 0.0 ? median / copy : 0.0, copy > 0.0 ? worst / copy : 0.0);
   }
@@ -129,9 +130,13 @@ void PrintPartCosts(const std::vector<PartCost>& costs) {
 std::span<const SetUpEntry> SetUps() { return kSetUps; }
 std::span<const TimelineEntry> Timeline() { return kTimeline; }
 
-void RunSetUps(std::span<const SetUpEntry> set_ups) {
+void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs) {
+  using Clock = std::chrono::steady_clock;
   for (const SetUpEntry& set_up : set_ups) {
+    const Clock::time_point start = Clock::now();
     set_up.run();
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (costs != nullptr) costs->push_back({set_up.name, 0, took.count(), {}});
     platform::PumpEvents();  // the window stays responsive while loading
   }
 }

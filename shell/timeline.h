@@ -14,31 +14,37 @@ namespace shell {
 
 // A part returns the Escape state (nonzero ends the timeline).
 struct TimelineEntry {
-  const char* name;  // as the run log shows it, e.g. "OpeningPart"
+  // As the run log and the timedemo show it, e.g. "OpeningPart"; unique in
+  // the timeline, so a part that plays twice with other data gets a name for
+  // each (the two scene parts: "FirstScenePart", "SecondScenePart").
+  const char* name;
   int32_t (*run)();
 };
 
+// A set-up loads what its parts need. A picture it cannot load is reported
+// with one line naming the file (resources::LoadSetUpPicture) and left empty.
 struct SetUpEntry {
-  const char* name;
+  const char* name;  // as the timedemo shows it, e.g. "opening set-up"
   void (*run)();
 };
 
 std::span<const SetUpEntry> SetUps();
 std::span<const TimelineEntry> Timeline();
 
-// Runs each set-up in order.
-void RunSetUps(std::span<const SetUpEntry> set_ups);
-
-// What one part of the last RunTimeline cost.
+// What one set-up or one part cost.
 struct PartCost {
   const char* name;
-  uint32_t frames;
-  double seconds;  // wall-clock time the part took, drawing and presenting
+  uint32_t frames;  // 0 for a set-up
+  double seconds;   // wall-clock time it took (for a part: drawing and presenting)
   // Wall-clock time from one presented frame to the next, per frame of the
   // part (on the headless clock only, where every presentation advances the
   // clock; empty otherwise).
   std::vector<double> frame_seconds;
 };
+
+// Runs each set-up in order; the time each took is kept in `costs` when
+// given (the start-up cost is a goal: the timedemo prints it).
+void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs = nullptr);
 
 // Prints each part's frame count, mean, median and worst frame time, the
 // last two also as multiples of a plain copy of the frame buffer timed now.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/timeline.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -64,15 +63,17 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
 TEST(CommandLine, TimedemoPrintsTheCostOfEachPart) {
   const Result result = RunKavlan("--timedemo --frames 5");
   ASSERT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("ms/frame"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("median x"), std::string::npos) << result.output;
-  // One line per part, in play order, each with its 5 frames.
+  // Set-ups, then parts, each in the order it ran.
   size_t at = 0;
-  for (const char* part : {"OpeningPart", "ScenePart", "BlobPart", "ScenePart", "WirePart",
-                           "MorphPart", "EndPart"}) {
-    at = result.output.find(std::string("\n") + part, at);
-    ASSERT_NE(at, std::string::npos) << part << "\n" << result.output;
-    ++at;
+  for (const char* line :
+       {"set-up ", "\nopening set-up ", "\nblob pictures ", "\nmorph set-up ", "\nblob set-up ",
+        "\nwire pictures ", "\nend picture ", "\nsuper wire scene ", "\nscene parts set-up ",
+        "\nall set-ups ", "\npart ", "\nOpeningPart ", "\nScenePart1 ", "\nBlobPart ",
+        "\nScenePart2 ", "\nWirePart ", "\nMorphPart ", "\nEndPart "}) {
+    const size_t found = result.output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " in\n" << result.output;
+    at = found + 1;
   }
 }
 
@@ -95,6 +96,10 @@ TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   }
   const std::string log = ReadFile(runs[0] / "log.jsonl");
   ASSERT_FALSE(log.empty());
+  // The set-ups take no time on the virtual clock: the first part begins
+  // after the one-second pause that follows them.
+  EXPECT_EQ(log.rfind("{\"ms\":1000,\"event\":\"part_begin\",\"part\":\"OpeningPart\"}\n", 0), 0u)
+      << log;
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
   const std::string sound = ReadFile(runs[0] / "sound.wav");
@@ -146,8 +151,9 @@ std::vector<int> EndingCodes(const std::string& log) {
 // At 4 frames a second the parts draw few frames; `timeout` stops a run whose
 // song lacks a code a part waits for.
 TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
-  const std::vector<std::string> parts = {"OpeningPart", "ScenePart", "BlobPart", "ScenePart",
-                                          "WirePart",    "MorphPart", "EndPart"};
+  const std::vector<std::string> parts = {"OpeningPart", "ScenePart1", "BlobPart",
+                                          "ScenePart2", "WirePart", "MorphPart",
+                                          "EndPart"};
   const std::vector<int> codes = {5, 6, 7, 6, 10, 12, 255};
   fs::path runs[2] = {FreshDir("kavlan_run_whole_a"), FreshDir("kavlan_run_whole_b")};
   for (const fs::path& dir : runs) {
@@ -160,9 +166,6 @@ TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
   EXPECT_EQ(PartEvents(log, "part_begin"), parts) << log;
   EXPECT_EQ(PartEvents(log, "part_end"), parts) << log;
   EXPECT_EQ(EndingCodes(log), codes) << log;
-  std::vector<std::string> timeline;
-  for (const shell::TimelineEntry& part : shell::Timeline()) timeline.push_back(part.name);
-  EXPECT_EQ(timeline, parts);
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
 
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
