@@ -24,7 +24,7 @@ uint32_t ReadKeyCount(LineSource& lines, WordTable& words) {
 // Reads the frame and spline controls of key line two into `key`.
 void ReadControls(const WordTable& words, EnvelopeKey& key) {
   key.frame = int32_t(ReadUnsigned(words[0]));
-  key.linear = int32_t(ReadSceneFloat(words[1]));
+  key.linear = TruncateToInteger(ReadSceneFloat(words[1]));
   key.tension = ReadSceneFloat(words[2]);
   key.continuity = ReadSceneFloat(words[3]);
   key.bias = ReadSceneFloat(words[4]);
@@ -33,7 +33,7 @@ void ReadControls(const WordTable& words, EnvelopeKey& key) {
 uint32_t ReadEndBehaviour(LineSource& lines, WordTable& words) {
   words.Split(lines.Next());
   if (words[0] != "EndBehavior") return engine3d::kEnvelopeStop;
-  return uint32_t(int32_t(ReadSceneFloat(words[1])));
+  return uint32_t(TruncateToInteger(ReadSceneFloat(words[1])));
 }
 
 EnvelopeKey* AllocateKeys(engine3d::Scene& scene, uint32_t count) {

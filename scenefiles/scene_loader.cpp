@@ -259,6 +259,7 @@ bool LoadSceneBytes(Scene& scene, std::span<const uint8_t> bytes, const SceneLoa
 }
 
 bool LoadScene(Scene& scene, std::string_view name, std::string* error) {
+  Trace(name);
   std::vector<uint8_t> bytes;
   if (!resources::ReadWholeFile(name, bytes)) {
     if (error) *error = "cannot open";

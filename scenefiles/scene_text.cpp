@@ -109,4 +109,11 @@ float ReadSceneFloat(std::string_view word) {
   return float(sum);
 }
 
+int32_t TruncateToInteger(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return int32_t(value);
+}
+
 }  // namespace scenefiles

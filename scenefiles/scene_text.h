@@ -78,4 +78,9 @@ uint32_t ReadUnsigned(std::string_view word);
 // leaves the sum. The empty word gives 0.
 float ReadSceneFloat(std::string_view word);
 
+// A float truncated toward zero to an integer; values beyond the 32-bit
+// range stop at its ends and a non-number gives 0 (a float word can say
+// 1e+999).
+int32_t TruncateToInteger(float value);
+
 }  // namespace scenefiles

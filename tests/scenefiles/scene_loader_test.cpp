@@ -173,6 +173,19 @@ TEST(SceneLoader, MotionBlockAndEndBehaviour) {
   EXPECT_EQ(m.parent_index, 1);
 }
 
+TEST(SceneLoader, TheLineAfterABlockIsTestedAgainstTheLaterKeywordsOnly) {
+  // The block has no EndBehavior line, so the line after it is consumed in
+  // its place: ParentObject, later in the keyword order than ObjectMotion,
+  // still applies; PivotPoint, earlier, is lost.
+  Loaded l(
+      "AddNullObject A\nAddNullObject B\n"
+      "ObjectMotion\n9\n1\n0 0 0 0 0 0 1 1 1\n0 0 0 0 0\nParentObject 1\n"
+      "ObjectMotion\n9\n1\n0 0 0 0 0 0 1 1 1\n0 0 0 0 0\nPivotPoint 1 2 3\n");
+  ASSERT_TRUE(l.ok) << l.error;
+  EXPECT_EQ(l.Object(2).parent_index, 1);
+  EXPECT_EQ(l.Object(2).pivot.x, 0.0f);
+}
+
 TEST(SceneLoader, KeyCountIsLimitedByTheLinesLeft) {
   Loaded l("AddNullObject N\nObjectMotion\n9\n4000000000\n1 2 3 0 0 0 1 1 1\n0 0 0 0 0\n");
   ASSERT_TRUE(l.ok) << l.error;

@@ -96,5 +96,13 @@ TEST(SceneNumbers, FloatReader) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(ReadSceneFloat(c.word), c.value) << c.word;
 }
 
+TEST(SceneNumbers, TruncationStaysInRange) {
+  EXPECT_EQ(TruncateToInteger(2.9f), 2);
+  EXPECT_EQ(TruncateToInteger(-2.9f), -2);
+  EXPECT_EQ(TruncateToInteger(ReadSceneFloat("1.0e+999")), INT32_MAX);
+  EXPECT_EQ(TruncateToInteger(ReadSceneFloat("-1.0e+999")), INT32_MIN);
+  EXPECT_EQ(TruncateToInteger(ReadSceneFloat("1.0e+999") * 0.0f), 0);
+}
+
 }  // namespace
 }  // namespace scenefiles

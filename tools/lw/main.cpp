@@ -210,6 +210,7 @@ std::string JsonString(std::string_view s) {
 }
 
 std::string Number(float v) {
+  if (!std::isfinite(v)) return "null";  // JSON has no infinity
   char buffer[32];
   snprintf(buffer, sizeof buffer, "%.9g", double(v));
   return buffer;
