@@ -41,14 +41,14 @@ const std::vector<SetUpEntry> kSetUps = {
     {"scene parts set-up", effects::ScenePartsSetUp},
 };
 
-// In play order: OpeningPart, ScenePart (first scene), BlobPart, ScenePart
-// (second scene), WirePart, MorphPart, EndPart; the two scene parts are named
-// after their place (the log and the timedemo tell parts apart by name).
+// In play order: OpeningPart, FirstScenePart, BlobPart, SecondScenePart,
+// WirePart, MorphPart, EndPart (the two scene parts run one loop, each over
+// its own scene).
 const std::vector<TimelineEntry> kTimeline = {
     {"OpeningPart", effects::OpeningPart},
-    {"ScenePart1", effects::FirstScenePart},
+    {"FirstScenePart", effects::FirstScenePart},
     {"BlobPart", effects::BlobPart},
-    {"ScenePart2", effects::SecondScenePart},
+    {"SecondScenePart", effects::SecondScenePart},
     {"WirePart", effects::WirePart},
     {"MorphPart", [] { return effects::MorphPart(effects::kMorphPartCode); }},
     {"EndPart", EndPart},

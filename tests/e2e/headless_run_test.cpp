@@ -69,8 +69,8 @@ TEST(CommandLine, TimedemoPrintsTheCostOfEachPart) {
   for (const char* line :
        {"set-up ", "\nopening set-up ", "\nblob pictures ", "\nmorph set-up ", "\nblob set-up ",
         "\nwire pictures ", "\nend picture ", "\nsuper wire scene ", "\nscene parts set-up ",
-        "\nall set-ups ", "\npart ", "\nOpeningPart ", "\nScenePart1 ", "\nBlobPart ",
-        "\nScenePart2 ", "\nWirePart ", "\nMorphPart ", "\nEndPart "}) {
+        "\nall set-ups ", "\npart ", "\nOpeningPart ", "\nFirstScenePart ", "\nBlobPart ",
+        "\nSecondScenePart ", "\nWirePart ", "\nMorphPart ", "\nEndPart "}) {
     const size_t found = result.output.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << " in\n" << result.output;
     at = found + 1;
@@ -151,8 +151,8 @@ std::vector<int> EndingCodes(const std::string& log) {
 // At 4 frames a second the parts draw few frames; `timeout` stops a run whose
 // song lacks a code a part waits for.
 TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
-  const std::vector<std::string> parts = {"OpeningPart", "ScenePart1", "BlobPart",
-                                          "ScenePart2", "WirePart", "MorphPart",
+  const std::vector<std::string> parts = {"OpeningPart", "FirstScenePart", "BlobPart",
+                                          "SecondScenePart", "WirePart", "MorphPart",
                                           "EndPart"};
   const std::vector<int> codes = {5, 6, 7, 6, 10, 12, 255};
   fs::path runs[2] = {FreshDir("kavlan_run_whole_a"), FreshDir("kavlan_run_whole_b")};

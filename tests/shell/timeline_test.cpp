@@ -23,8 +23,8 @@ TEST(Timeline, SetUpsAndPartsKeepTheirOrder) {
                                       "blob set-up", "wire pictures", "end picture",
                                       "super wire scene", "scene parts set-up"}));
   EXPECT_EQ(Names(shell::Timeline()),
-            (std::vector<std::string>{"OpeningPart", "ScenePart1", "BlobPart",
-                                      "ScenePart2", "WirePart", "MorphPart", "EndPart"}));
+            (std::vector<std::string>{"OpeningPart", "FirstScenePart", "BlobPart",
+                                      "SecondScenePart", "WirePart", "MorphPart", "EndPart"}));
 }
 
 // The log and the timedemo tell parts apart by name alone.
