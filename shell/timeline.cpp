@@ -111,7 +111,7 @@ double FrameCopySeconds() {
 
 void PrintPartCosts(const std::vector<PartCost>& costs) {
   const double copy = FrameCopySeconds();
-  std::printf("%-13s %7s %9s %7s %10s %9s %9s %9s\n", "part", "frames", "ms/frame", "fps",
+  std::printf("%-16s %7s %9s %7s %10s %9s %9s %9s\n", "part", "frames", "ms/frame", "fps",
               "median ms", "worst ms", "median x", "worst x");
   for (const PartCost& cost : costs) {
     const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
@@ -119,7 +119,7 @@ void PrintPartCosts(const std::vector<PartCost>& costs) {
     const double worst = cost.frame_seconds.empty()
                              ? 0.0
                              : *std::max_element(cost.frame_seconds.begin(), cost.frame_seconds.end());
-    std::printf("%-13s %7u %9.3f %7.1f %10.3f %9.3f %9.1f %9.1f\n", cost.name, cost.frames,
+    std::printf("%-16s %7u %9.3f %7.1f %10.3f %9.3f %9.1f %9.1f\n", cost.name, cost.frames,
                 per_frame * 1000.0, per_frame > 0.0 ? 1.0 / per_frame : 0.0, median * 1000.0,
                 worst * 1000.0, copy > 0.0 ? median / copy : 0.0, copy > 0.0 ? worst / copy : 0.0);
   }
