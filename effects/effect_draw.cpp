@@ -3,13 +3,11 @@
 namespace effects {
 
 void LoadFramePicture(resources::Picture& picture, std::string_view name) {
-  resources::LoadPicture(picture, name);
-  resources::ConvertPicture(picture, 32);
+  resources::LoadSetUpPicture(picture, name, 32);
 }
 
 void LoadTexture(resources::Picture& picture, std::string_view name) {
-  LoadFramePicture(picture, name);
-  resources::ResizePicture(picture, kEffectTextureSize, kEffectTextureSize);
+  resources::LoadSetUpPicture(picture, name, 32, kEffectTextureSize, kEffectTextureSize);
 }
 
 const uint32_t* TexturePixels(const resources::Picture& picture) {

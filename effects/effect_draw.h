@@ -14,7 +14,8 @@ namespace effects {
 inline constexpr int32_t kEffectTextureSize = 256;
 
 // Loads a picture at its stored size and converts it to 32 bits. A picture
-// that cannot be loaded stays empty and is not drawn.
+// that cannot be loaded stays empty and is not drawn; stderr gets one line
+// naming it.
 void LoadFramePicture(resources::Picture& picture, std::string_view name);
 
 // Loads a picture, converts it to 32 bits and resizes it to 256 x 256.

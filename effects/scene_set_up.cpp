@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/frame_buffer.h"
-#include "effects/effect_draw.h"
 #include "platform/platform.h"
+#include "resources/picture.h"
 #include "scenefiles/scene_loader.h"
 #include "scenefiles/scene_update.h"
 
@@ -15,7 +15,8 @@ const resources::Picture& FlarePicture() {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    LoadFramePicture(flare, "data\\flare.tga");
+    // Optional: without the file the lights simply have no flare, unreported.
+    if (resources::LoadPicture(flare, "data\\flare.tga")) resources::ConvertPicture(flare, 32);
   }
   return flare;
 }

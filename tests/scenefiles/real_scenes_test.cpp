@@ -169,5 +169,36 @@ TEST(RealScenes, TruncatedAndCorruptedCopiesDoNotCrash) {
   }
 }
 
+TEST(RealScenes, CorruptedSkeletonScenesDoNotCrash) {
+  // A skinned mesh with a bone chain, every byte in turn overwritten, loaded,
+  // prepared, updated and deformed.
+  const std::string text =
+      "LoadObject Objects\\Arm.lwo\nObjectMotion\n9\n1\n0 0 0 0 0 0 1 1 1\n0 0 0 0 0\n"
+      "EndBehavior 1\nBoneFalloffType 2\nAddBone\nBoneActive 1\nBoneRestLength 1\n"
+      "BoneRestPosition 0 0 0\nBoneMotion\n9\n2\n0 0 0 0 0 0 1 1 1\n0 0 0 0 0\n"
+      "0 0 0 90 0 0 1 1 1\n20 0 0 0 0\nEndBehavior 2\nAddBone\nParentObject 1\nBoneActive 1\n"
+      "BoneRestLength 0.5\nBoneRestPosition 0 0 1\nBoneRestDirection 0 0 0\nBoneStrength 2\n"
+      "ScaleBoneStrength 1\nShowCamera\nZoomFactor 3.2\n";
+  const std::vector<uint8_t> original(text.begin(), text.end());
+  for (size_t at = 0; at < original.size(); ++at) {
+    for (char value : {'9', ' ', '\n', '-'}) {
+      auto bytes = original;
+      bytes[at] = uint8_t(value);
+      Scene scene;
+      ASSERT_TRUE(engine3d::CreateScene(scene, 8, nullptr));
+      LoadSceneBytes(scene, bytes, FromFolder("/nonexistent/"));
+      PrepareScene(scene);
+      scene.viewport_width = 400;
+      scene.viewport_height = 300;
+      scene.time = 13.5f;
+      UpdateScene(scene, -1, nullptr);
+      CameraSetUp(scene);
+      for (uint32_t i = 0; i < scene.object_count; ++i) {
+        if (scene.objects[i]->skeleton) ApplySkeleton(*scene.objects[i]);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scenefiles
