@@ -32,11 +32,9 @@ bool IsFloorTexture(const resources::Picture& picture) {
 
 void OpeningSetUp() {
   OpeningPictures& p = opening_pictures;
-  resources::LoadPicture(p.start_picture, "data\\startpicture.tga");
-  resources::ConvertPicture(p.start_picture, 32);
-  resources::LoadPicture(p.first_floor_map, "data\\floormap.tga");
-  resources::ConvertPicture(p.first_floor_map, 32);
-  resources::ResizePicture(p.first_floor_map, kMapTextureSize, kMapTextureSize);
+  resources::LoadSetUpPicture(p.start_picture, "data\\startpicture.tga", 32);
+  resources::LoadSetUpPicture(p.first_floor_map, "data\\floormap.tga", 32, kMapTextureSize,
+                              kMapTextureSize);
 }
 
 OpeningLevels ComputeOpeningLevels(const OpeningState& state, float t) {

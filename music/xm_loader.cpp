@@ -1,138 +1,132 @@
-// XM module loader.
+// XM module loader: the file's records (xm_format.h) read through a
+// ByteReader, checked, and turned into the play-time song.
 //
-// The format records the size of each of its structures (module header,
-// pattern header, instrument header, sample header); each structure ends
-// where its recorded size says, so files written with shorter or longer
-// headers load correctly. Every read is checked against the data given, and
-// counts that would overflow the player's fixed tables are refused.
+// Each record ends where its recorded size says, so files written with
+// shorter or longer records load correctly. Every read is checked against the
+// data given, and counts that would overflow the player's fixed tables are
+// refused with "what at offset N: expected X, found Y".
 #include <algorithm>
 #include <cstring>
 
+#include "music/xm_format.h"
 #include "music/xm_module.h"
+#include "resources/byte_reader.h"
 
 namespace music {
 namespace {
 
-constexpr char kSignature[] = "Extended Module: ";
-constexpr size_t kSignatureLength = 17;
-constexpr uint32_t kModuleHeaderStart = 60;
-constexpr uint32_t kModuleFieldsSize = 20;     // the size field itself, song length .. BPM
-constexpr uint32_t kPatternHeaderMin = 9;
-constexpr uint32_t kInstrumentHeaderMin = 29;  // up to the sample count
-constexpr uint32_t kInstrumentExtraEnd = 241;  // the fields read when samples follow
-constexpr uint32_t kSampleHeaderMin = 40;
+using resources::ByteReader;
 
-// Little-endian reads from a byte span that know where the data ends.
-class ByteSpan {
- public:
-  ByteSpan(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  bool Has(uint64_t offset, uint64_t count) const {
-    return offset <= size_ && count <= size_ - offset;
-  }
-  const uint8_t* At(uint64_t offset) const { return data_ + offset; }
-  uint8_t U8(uint64_t o) const { return data_[o]; }
-  uint16_t U16(uint64_t o) const { return uint16_t(data_[o] | data_[o + 1] << 8); }
-  uint32_t U32(uint64_t o) const {
-    return uint32_t(data_[o]) | uint32_t(data_[o + 1]) << 8 | uint32_t(data_[o + 2]) << 16 |
-           uint32_t(data_[o + 3]) << 24;
-  }
-  std::string Text(uint64_t o, size_t n) const {
-    std::string s(reinterpret_cast<const char*>(data_ + o), n);
-    s.resize(strnlen(s.c_str(), n));
-    return s;
-  }
-  size_t size() const { return size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
+std::string Range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
 
 class Loader {
  public:
-  Loader(const uint8_t* data, size_t size, Song& song) : in_(data, size), song_(song) {}
+  Loader(const uint8_t* data, size_t size, Song& song)
+      : data_(data), file_(std::span<const uint8_t>(data, size)), song_(song) {}
 
   bool Run() { return Header() && Patterns() && Instruments(); }
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return file_.error(); }
 
  private:
-  bool Fail(uint64_t offset, const std::string& what) {
-    error_ = "offset " + std::to_string(offset) + ": " + what;
-    return false;
+  bool Fail(uint64_t offset, const std::string& what, const std::string& expected,
+            const std::string& found) {
+    return file_.RefuseAt(offset, what, expected, found);
   }
+  // The `count` bytes at file offset `offset`, or a refusal naming them.
   bool Need(uint64_t offset, uint64_t count, const char* what) {
-    if (in_.Has(offset, count)) return true;
-    return Fail(offset, std::string(what) + " needs " + std::to_string(count) +
-                            " bytes, the file ends " + (offset >= in_.size() ? "before it" : "inside it"));
+    const uint64_t left = offset <= file_.size() ? file_.size() - offset : 0;
+    if (offset <= file_.size() && count <= left) return true;
+    return Fail(offset, what, std::to_string(count) + " bytes",
+                std::to_string(left) + " before the end");
   }
+  // A reader over the `count` bytes at `offset`, after Need said they exist.
+  ByteReader At(uint64_t offset, uint64_t count) const {
+    return ByteReader(std::span<const uint8_t>(data() + offset, size_t(count)), offset);
+  }
+  const uint8_t* data() const { return data_; }
 
   bool Header();
   bool Patterns();
   bool IndexRows(Pattern& pattern, uint64_t data_offset);
   bool Instruments();
-  bool ReadEnvelope(uint64_t o, int which, Envelope& envelope);
+  bool ReadEnvelope(uint64_t o, int which, const xm::EnvelopeFields& fields,
+                    Envelope& envelope);
   bool SampleHeader(uint64_t o, InstrumentSample& sample, uint32_t& byte_length);
   bool SampleData(uint64_t o, InstrumentSample& sample, uint32_t byte_length);
 
-  ByteSpan in_;
+  const uint8_t* data_;
+  ByteReader file_;  // the whole file: its size, and the first refusal
   Song& song_;
-  std::string error_;
   uint64_t offset_ = 0;  // start of the next structure
 };
 
 bool Loader::Header() {
-  if (!Need(0, kModuleHeaderStart + 4, "module header")) return false;
-  if (memcmp(in_.At(0), kSignature, kSignatureLength) != 0)
-    return Fail(0, "not an XM module (signature \"Extended Module: \" missing)");
-  song_.name = in_.Text(17, 20);
-  song_.tracker_name = in_.Text(38, 20);
+  using xm::ModuleHeader;
+  if (!Need(0, ModuleHeader::kFixedSize, "module header")) return false;
+  ModuleHeader header;
+  ByteReader start = At(0, ModuleHeader::kFixedSize);
+  xm::ReadModuleStart(start, header);
+  if (memcmp(header.signature.data(), xm::kSignature, xm::kSignatureLength) != 0)
+    return Fail(0, "XM signature", "\"Extended Module: \"",
+                "\"" + std::string(header.signature.data(), xm::kSignatureLength) + "\"");
+  song_.name = header.name;
+  song_.tracker_name = header.tracker_name;
 
-  const uint32_t header_size = in_.U32(kModuleHeaderStart);
-  if (header_size < kModuleFieldsSize)
-    return Fail(kModuleHeaderStart, "module header size too small");
-  if (!Need(kModuleHeaderStart, uint64_t(header_size), "module header")) return false;
+  if (header.header_size < ModuleHeader::kMinHeaderSize)
+    return Fail(ModuleHeader::kHeaderSizeAt, "module header size",
+                "at least " + std::to_string(ModuleHeader::kMinHeaderSize),
+                std::to_string(header.header_size));
+  if (!Need(ModuleHeader::kHeaderSizeAt, header.header_size, "module header")) return false;
+  ByteReader fields = At(ModuleHeader::kHeaderSizeAt, header.header_size);
+  xm::ReadModuleFields(fields, header);
 
-  song_.length = int16_t(in_.U16(64));
-  song_.restart_position = int16_t(in_.U16(66));
-  song_.channel_count = in_.U16(68) & 0xFF;
-  song_.pattern_count = in_.U16(70) & 0xFF;
-  song_.instrument_count = in_.U16(72) & 0xFF;
-  song_.linear_frequencies = in_.U16(74) & 1;
-  song_.speed = in_.U16(76) & 0xFF;
+  song_.length = int16_t(header.song_length);
+  song_.restart_position = int16_t(header.restart_position);
+  song_.channel_count = header.channel_count & 0xFF;
+  song_.pattern_count = header.pattern_count & 0xFF;
+  song_.instrument_count = header.instrument_count & 0xFF;
+  song_.linear_frequencies = header.flags & 1;
+  song_.speed = header.speed & 0xFF;
   if (song_.speed == 0) song_.speed = 6;
-  song_.bpm = in_.U16(78) & 0xFF;
+  song_.bpm = header.bpm & 0xFF;
 
-  if (song_.length < 1 || song_.length > kOrderTableSize) return Fail(64, "bad song length");
+  if (song_.length < 1 || song_.length > kOrderTableSize)
+    return Fail(ModuleHeader::kSongLengthAt, "song length", Range(1, kOrderTableSize),
+                std::to_string(song_.length));
   // The format's meaning of a restart position outside the song: start again.
   if (song_.restart_position < 0 || song_.restart_position >= song_.length)
     song_.restart_position = 0;
   if (song_.channel_count < 1 || song_.channel_count > kMaxChannels)
-    return Fail(68, "bad channel count (1..32)");
-  if (song_.bpm < 1) return Fail(78, "BPM 0");
+    return Fail(ModuleHeader::kChannelsAt, "bad channel count", Range(1, kMaxChannels),
+                std::to_string(song_.channel_count));
+  if (song_.bpm < 1) return Fail(ModuleHeader::kBpmAt, "BPM", Range(1, 255), "0");
 
-  // Short headers hold only the orders that are used; the rest stay 0.
-  const uint32_t order_bytes = std::min<uint32_t>(header_size - kModuleFieldsSize, kOrderTableSize);
-  song_.orders.fill(0);
-  memcpy(song_.orders.data(), in_.At(80), order_bytes);
-  offset_ = uint64_t(kModuleHeaderStart) + header_size;
+  song_.orders = header.orders;
+  offset_ = uint64_t(ModuleHeader::kHeaderSizeAt) + header.header_size;
   return true;
 }
 
 bool Loader::Patterns() {
+  using xm::PatternHeader;
   song_.patterns.resize(song_.pattern_count);
   for (Pattern& pattern : song_.patterns) {
     const uint64_t o = offset_;
-    if (!Need(o, kPatternHeaderMin, "pattern header")) return false;
-    const uint32_t header_size = in_.U32(o);
-    if (header_size < kPatternHeaderMin) return Fail(o, "pattern header size too small");
+    if (!Need(o, PatternHeader::kMinSize, "pattern header")) return false;
+    PatternHeader header;
+    ByteReader in = At(o, PatternHeader::kMinSize);
+    xm::ReadPatternHeader(in, header);
+    if (header.header_size < PatternHeader::kMinSize)
+      return Fail(o, "pattern header size", "at least " + std::to_string(PatternHeader::kMinSize),
+                  std::to_string(header.header_size));
     pattern.channels = song_.channel_count;
-    pattern.rows = in_.U16(o + 5);
-    pattern.packed_size = in_.U16(o + 7);
-    if (pattern.rows < 1 || pattern.rows > kMaxRows) return Fail(o + 5, "bad row count (1..256)");
-    const uint64_t data_offset = o + header_size;
+    pattern.rows = header.rows;
+    pattern.packed_size = header.packed_size;
+    if (pattern.rows < 1 || pattern.rows > kMaxRows)
+      return Fail(o + PatternHeader::kRowsAt, "row count", Range(1, kMaxRows),
+                  std::to_string(pattern.rows));
+    const uint64_t data_offset = o + header.header_size;
     if (!Need(data_offset, pattern.packed_size, "pattern data")) return false;
-    pattern.data.assign(in_.At(data_offset), in_.At(data_offset) + pattern.packed_size);
+    pattern.data.assign(data() + data_offset, data() + data_offset + pattern.packed_size);
     pattern.row_start.fill(0);
     if (!IndexRows(pattern, data_offset)) return false;
     offset_ = data_offset + pattern.packed_size;
@@ -145,61 +139,84 @@ bool Loader::Patterns() {
 bool Loader::IndexRows(Pattern& pattern, uint64_t data_offset) {
   if (pattern.packed_size == 0) return true;
   const uint32_t end = uint32_t(pattern.packed_size);
+  const std::string packed = "rows within the packed size of " + std::to_string(end) + " bytes";
   uint32_t at = 0;
   for (int row = 0; row < pattern.rows; ++row) {
     pattern.row_start[row] = at;
     for (int channel = 0; channel < pattern.channels; ++channel) {
-      if (at >= end) return Fail(data_offset + at, "pattern rows run past the packed size");
+      if (at >= end)
+        return Fail(data_offset + at, "pattern rows", packed,
+                    "row " + std::to_string(row) + " starting past it");
       const uint8_t b = pattern.data[at++];
       if (b & 0x80) {
         for (int bit = 0; bit < 5; ++bit) at += (b >> bit) & 1;
       } else {
         at += 4;
       }
-      if (at > end) return Fail(data_offset + end, "pattern rows run past the packed size");
+      if (at > end)
+        return Fail(data_offset + end, "pattern rows", packed,
+                    "row " + std::to_string(row) + " running past it");
     }
   }
-  if (at != end) return Fail(data_offset + at, "pattern rows do not fill the packed size");
+  if (at != end)
+    return Fail(data_offset + at, "pattern rows", "rows that fill the packed size of " +
+                                                      std::to_string(end) + " bytes",
+                std::to_string(at) + " bytes of rows");
   return true;
 }
 
 bool Loader::Instruments() {
+  using xm::InstrumentHeader;
   song_.instruments.clear();
   song_.instruments.resize(kInstrumentSlots);
   for (int i = 0; i < song_.instrument_count; ++i) {
     Instrument& instrument = song_.instruments[i];
     const uint64_t o = offset_;
-    if (!Need(o, kInstrumentHeaderMin, "instrument header")) return false;
-    const uint32_t header_size = in_.U32(o);
-    if (header_size < kInstrumentHeaderMin) return Fail(o, "instrument header size too small");
-    if (!Need(o, header_size, "instrument header")) return false;
-    instrument.name = in_.Text(o + 4, 22);
-    const int16_t sample_count = int16_t(in_.U16(o + 27));
+    if (!Need(o, InstrumentHeader::kMinSize, "instrument header")) return false;
+    InstrumentHeader header;
+    ByteReader start = At(o, InstrumentHeader::kMinSize);
+    xm::ReadInstrumentStart(start, header);
+    if (header.header_size < InstrumentHeader::kMinSize)
+      return Fail(o, "instrument header size",
+                  "at least " + std::to_string(InstrumentHeader::kMinSize),
+                  std::to_string(header.header_size));
+    if (!Need(o, header.header_size, "instrument header")) return false;
+    instrument.name = header.name;
+    const int16_t sample_count = int16_t(header.sample_count);
     if (sample_count < 0 || sample_count > kMaxSamplesPerInstrument)
-      return Fail(o + 27, "bad sample count (0..16)");
+      return Fail(o + InstrumentHeader::kSampleCountAt, "sample count",
+                  Range(0, kMaxSamplesPerInstrument), std::to_string(sample_count));
     instrument.sample_count = sample_count;
-    offset_ = o + header_size;
+    offset_ = o + header.header_size;
     if (sample_count == 0) continue;
 
-    if (header_size < kInstrumentExtraEnd) return Fail(o, "instrument header too small for its samples");
-    const uint32_t sample_header_size = in_.U32(o + 29);
-    if (sample_header_size < kSampleHeaderMin) return Fail(o + 29, "sample header size too small");
+    if (header.header_size < InstrumentHeader::kMinSizeWithSamples)
+      return Fail(o, "instrument header size (too small for its samples)",
+                  "at least " + std::to_string(InstrumentHeader::kMinSizeWithSamples),
+                  std::to_string(header.header_size));
+    ByteReader fields = At(o, header.header_size);
+    fields.Seek(InstrumentHeader::kSampleHeaderSizeAt);
+    xm::ReadInstrumentSampleFields(fields, header);
+    if (header.sample_header_size < xm::SampleHeader::kMinSize)
+      return Fail(o + InstrumentHeader::kSampleHeaderSizeAt, "sample header size",
+                  "at least " + std::to_string(xm::SampleHeader::kMinSize),
+                  std::to_string(header.sample_header_size));
     instrument.empty = 0;
-    memcpy(instrument.sample_map.data(), in_.At(o + 33), 96);
-    if (!ReadEnvelope(o, 0, instrument.volume_envelope) ||
-        !ReadEnvelope(o, 1, instrument.panning_envelope))
+    instrument.sample_map = header.sample_map;
+    if (!ReadEnvelope(o, 0, header.volume, instrument.volume_envelope) ||
+        !ReadEnvelope(o, 1, header.panning, instrument.panning_envelope))
       return false;
-    instrument.vibrato_type = in_.U8(o + 235);
-    instrument.vibrato_sweep = in_.U8(o + 236);
-    instrument.vibrato_depth = in_.U8(o + 237);
-    instrument.vibrato_rate = in_.U8(o + 238);
-    instrument.fadeout = in_.U16(o + 239);
+    instrument.vibrato_type = header.vibrato_type;
+    instrument.vibrato_sweep = header.vibrato_sweep;
+    instrument.vibrato_depth = header.vibrato_depth;
+    instrument.vibrato_rate = header.vibrato_rate;
+    instrument.fadeout = header.fadeout;
 
     std::array<uint32_t, kMaxSamplesPerInstrument> byte_lengths{};
     for (int s = 0; s < sample_count; ++s) {
-      if (!Need(offset_, sample_header_size, "sample header")) return false;
+      if (!Need(offset_, header.sample_header_size, "sample header")) return false;
       if (!SampleHeader(offset_, *instrument.samples[s], byte_lengths[s])) return false;
-      offset_ += sample_header_size;
+      offset_ += header.sample_header_size;
     }
     for (int s = 0; s < sample_count; ++s) {
       if (!SampleData(offset_, *instrument.samples[s], byte_lengths[s])) return false;
@@ -209,29 +226,37 @@ bool Loader::Instruments() {
   return true;
 }
 
-// which: 0 volume, 1 panning.
-bool Loader::ReadEnvelope(uint64_t o, int which, Envelope& envelope) {
-  const uint64_t points = o + 129 + 48 * which;
+// which: 0 volume, 1 panning; o is the instrument header's offset.
+bool Loader::ReadEnvelope(uint64_t o, int which, const xm::EnvelopeFields& fields,
+                          Envelope& envelope) {
+  using xm::InstrumentHeader;
   for (int p = 0; p < kMaxEnvelopePoints; ++p) {
-    envelope.points[p].x = in_.U16(points + 4 * p);
-    envelope.points[p].y = in_.U16(points + 4 * p + 2);
+    envelope.points[p].x = fields.points[2 * p];
+    envelope.points[p].y = fields.points[2 * p + 1];
   }
-  envelope.point_count = in_.U8(o + 225 + which);
-  envelope.sustain_point = in_.U8(o + 227 + 3 * which);
-  envelope.loop_start_point = in_.U8(o + 228 + 3 * which);
-  envelope.loop_end_point = in_.U8(o + 229 + 3 * which);
-  envelope.type = in_.U8(o + 233 + which);
+  envelope.point_count = fields.point_count;
+  envelope.sustain_point = fields.sustain_point;
+  envelope.loop_start_point = fields.loop_start_point;
+  envelope.loop_end_point = fields.loop_end_point;
+  envelope.type = fields.type;
   envelope.enabled = envelope.type & 1;
   envelope.sustain_enabled = (envelope.type >> 1) & 1;
   envelope.loop_enabled = (envelope.type >> 2) & 1;
   const std::string name = which == 0 ? "volume envelope" : "panning envelope";
+  const std::string points = Range(0, kMaxEnvelopePoints - 1);
   if (envelope.enabled) {
     if (envelope.point_count < 1 || envelope.point_count > kMaxEnvelopePoints)
-      return Fail(o + 225 + which, name + ": bad point count (1..12)");
-    if ((envelope.sustain_enabled && envelope.sustain_point >= kMaxEnvelopePoints) ||
-        (envelope.loop_enabled && (envelope.loop_start_point >= kMaxEnvelopePoints ||
-                                   envelope.loop_end_point >= kMaxEnvelopePoints)))
-      return Fail(o + 227 + 3 * which, name + ": sustain or loop point past the 12 points");
+      return Fail(o + InstrumentHeader::kPointCountAt + which, name + " point count",
+                  Range(1, kMaxEnvelopePoints), std::to_string(envelope.point_count));
+    if (envelope.sustain_enabled && envelope.sustain_point >= kMaxEnvelopePoints)
+      return Fail(o + InstrumentHeader::kSustainPointAt + 3 * which, name + " sustain point",
+                  points, std::to_string(envelope.sustain_point));
+    if (envelope.loop_enabled && envelope.loop_start_point >= kMaxEnvelopePoints)
+      return Fail(o + InstrumentHeader::kLoopStartPointAt + 3 * which,
+                  name + " loop start point", points, std::to_string(envelope.loop_start_point));
+    if (envelope.loop_enabled && envelope.loop_end_point >= kMaxEnvelopePoints)
+      return Fail(o + InstrumentHeader::kLoopEndPointAt + 3 * which, name + " loop end point",
+                  points, std::to_string(envelope.loop_end_point));
   } else if (envelope.point_count > kMaxEnvelopePoints) {
     envelope.point_count = kMaxEnvelopePoints;  // never evaluated while disabled
   }
@@ -239,22 +264,30 @@ bool Loader::ReadEnvelope(uint64_t o, int which, Envelope& envelope) {
 }
 
 bool Loader::SampleHeader(uint64_t o, InstrumentSample& is, uint32_t& byte_length) {
-  byte_length = in_.U32(o);
-  uint32_t loop_start = in_.U32(o + 4);
-  const uint32_t loop_length = in_.U32(o + 8);
-  is.volume = std::min<int>(in_.U8(o + 12), 64);
-  is.finetune = int8_t(in_.U8(o + 13));
-  const uint8_t type = in_.U8(o + 14);
-  is.panning = in_.U8(o + 15);
-  is.relative_note = int8_t(in_.U8(o + 16));
-  is.name = in_.Text(o + 18, 22);
+  xm::SampleHeader header;
+  ByteReader in = At(o, xm::SampleHeader::kMinSize);
+  xm::ReadSampleHeader(in, header);
+  byte_length = header.length;
+  uint32_t loop_start = header.loop_start;
+  const uint32_t loop_length = header.loop_length;
+  is.volume = std::min<int>(header.volume, 64);
+  is.finetune = header.finetune;
+  const uint8_t type = header.type;
+  is.panning = header.panning;
+  is.relative_note = header.relative_note;
+  is.name = header.name;
 
   int loop_type = type & 3;
   if (loop_type == 3 || loop_length == 0) loop_type = 0;  // no loop, as the format means it
   uint64_t loop_end = uint64_t(loop_start) + loop_length;
-  if (loop_type != 0 && loop_end > byte_length) return Fail(o + 4, "sample loop ends past the sample");
+  if (loop_type != 0 && loop_end > byte_length)
+    return Fail(o + xm::SampleHeader::kLoopStartAt, "sample loop end",
+                "at most the sample's " + std::to_string(byte_length) + " bytes",
+                std::to_string(loop_end));
   if (loop_type == 0) loop_start = 0, loop_end = 0;
-  if (byte_length > in_.size()) return Fail(o, "sample longer than the file");
+  if (byte_length > file_.size())
+    return Fail(o, "sample length", "at most the file's " + std::to_string(file_.size()) + " bytes",
+                std::to_string(byte_length));
 
   const int bits = (type & 0x10) ? 16 : 8;
   const int bytes_per_frame = bits / 8;
@@ -303,11 +336,11 @@ bool Loader::SampleData(uint64_t o, InstrumentSample& is, uint32_t byte_length) 
   is.empty = 0;
   if (s.bits == 16) {
     auto* frames = reinterpret_cast<int16_t*>(s.pcm->data);
-    DecodeDeltas(in_.At(o), frames, s.length);
+    DecodeDeltas(data() + o, frames, s.length);
     WriteGuardFrames(s, frames);
   } else {
     auto* frames = reinterpret_cast<int8_t*>(s.pcm->data);
-    DecodeDeltas(in_.At(o), frames, s.length);
+    DecodeDeltas(data() + o, frames, s.length);
     WriteGuardFrames(s, frames);
   }
   return true;

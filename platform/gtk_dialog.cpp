@@ -153,11 +153,22 @@ intptr_t GtkDialogHost::Run(const DialogTemplate& dialog) {
   for (const DialogControl& c : dialog.controls) {
     if (c.kind == ControlKind::GroupBox) AddControl(fixed, c, &group);
   }
+  GList* tab_order = nullptr;
   for (const DialogControl& c : dialog.controls) {
     if (c.kind == ControlKind::GroupBox) continue;
     GtkWidget* widget = AddControl(fixed, c, &group);
     if (c.kind == ControlKind::DefaultButton) default_button = widget;
+    if (c.kind == ControlKind::DefaultButton || c.kind == ControlKind::RadioButton)
+      tab_order = g_list_append(tab_order, widget);
   }
+  // Tab follows the template's order of controls, round and round, as a
+  // dialog's tab stops do (within a radio group GTK stops on the chosen
+  // button only). Left to itself, GTK would order them by position, and a
+  // group placed beside another would be skipped.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(fixed), tab_order);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(tab_order);
 
   Send(kWmInitDialog, 0);
   if (window_ != nullptr) {

@@ -55,7 +55,7 @@ int16_t EscapeState() {
   const int16_t state =
       g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
   if (state != 0) return state;
-  if (g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms) return int16_t(0x8001);
+  if (g_run_limit_ms != 0 && TimeMs() >= g_run_limit_ms) return kEscapeHeld;
   return 0;
 }
 

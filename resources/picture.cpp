@@ -1,6 +1,7 @@
 // Picture files (uncompressed BMP and TGA), depth conversion and resizing.
 #include "resources/picture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -195,6 +196,18 @@ bool LoadPicture(Picture& picture, std::string_view name, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes)) return Fail(error, "cannot open");
   return DecodePicture(picture, bytes, error);
+}
+
+bool LoadSetUpPicture(Picture& picture, std::string_view name, int32_t bits, int32_t width,
+                      int32_t height) {
+  std::string error;
+  if (!LoadPicture(picture, name, &error)) {
+    std::fprintf(stderr, "kavlan: %.*s: %s\n", int(name.size()), name.data(), error.c_str());
+    return false;
+  }
+  ConvertPicture(picture, bits);
+  if (width > 0 && height > 0) ResizePicture(picture, width, height);
+  return true;
 }
 
 bool ConvertPicture(Picture& picture, int32_t target_bits) {

@@ -45,6 +45,13 @@ bool LoadPicture(Picture& picture, std::string_view name, std::string* error = n
 bool DecodePicture(Picture& picture, std::span<const uint8_t> file,
                    std::string* error = nullptr);
 
+// How a part's set-up loads a picture: LoadPicture, ConvertPicture to
+// `bits`, then ResizePicture when a size is given. A picture that cannot be
+// loaded stays empty (parts do not draw empty pictures) and is reported with
+// one line on stderr, "kavlan: NAME: reason"; false then.
+bool LoadSetUpPicture(Picture& picture, std::string_view name, int32_t bits,
+                      int32_t width = 0, int32_t height = 0);
+
 // Brings an 8-bit picture to 32 bits through its palette (fourth byte 0) and
 // drops the palette. Only target 32 changes anything. False when the picture
 // has no pixels.

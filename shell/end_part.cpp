@@ -1,8 +1,5 @@
 #include "shell/end_part.h"
 
-#include <cstdio>
-#include <string>
-
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
 #include "display/frame_routines.h"
@@ -16,10 +13,7 @@ resources::Picture g_end_picture;
 }  // namespace
 
 void EndPictureSetUp() {
-  std::string error;
-  if (!resources::LoadPicture(g_end_picture, "data\\endpicture.tga", &error))
-    std::fprintf(stderr, "kavlan: data\\endpicture.tga: %s\n", error.c_str());
-  resources::ConvertPicture(g_end_picture, 32);
+  resources::LoadSetUpPicture(g_end_picture, "data\\endpicture.tga", 32);
 }
 
 int32_t EndPart() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "display/mode_search.h"
 
 namespace shell {
 namespace {
@@ -89,9 +90,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     } else if (arg == "--fullscreen") {
       if (!take_value()) return false;
       if (value == "res") {
-        o.display_mode_choice = 17;
+        o.display_mode_choice = display::kResolutionFirst;
       } else if (value == "depth") {
-        o.display_mode_choice = 18;
+        o.display_mode_choice = display::kBitDepthFirst;
       } else {
         *error = "--fullscreen takes res or depth, not '" + value + "'";
         return false;
@@ -103,7 +104,6 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.bit_depth = value == "16" ? 16 : 32;
-      o.bit_depth_given = true;
     } else if (arg == "--modes") {
       if (!take_value()) return false;
       if (!platform::ParseModeList(value, &o.modes)) {
@@ -164,7 +164,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     *error = "--windowed and --fullscreen exclude each other";
     return false;
   }
-  if (windowed) o.display_mode_choice = 32;
+  if (windowed) o.display_mode_choice = display::kWindowed;
   if (o.fps_given && !o.headless) {
     *error = "--fps applies to --headless runs only";
     return false;

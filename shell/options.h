@@ -19,7 +19,6 @@ struct Options {
   // depth first); 0 = ask in the dialog.
   int32_t display_mode_choice = 0;
   int32_t bit_depth = 32;
-  bool bit_depth_given = false;
   bool modes_given = false;
   std::vector<platform::VideoMode> modes;
 

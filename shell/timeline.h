@@ -14,12 +14,17 @@ namespace shell {
 
 // A part returns the Escape state (nonzero ends the timeline).
 struct TimelineEntry {
-  const char* name;  // as the run log shows it, e.g. "OpeningPart"
+  // As the run log and the timedemo show it, e.g. "OpeningPart"; unique in
+  // the timeline, so a part that plays twice with other data gets a name for
+  // each (the two scene parts: "FirstScenePart", "SecondScenePart").
+  const char* name;
   int32_t (*run)();
 };
 
+// A set-up loads what its parts need. A picture it cannot load is reported
+// with one line naming the file (resources::LoadSetUpPicture) and left empty.
 struct SetUpEntry {
-  const char* name;
+  const char* name;  // e.g. "opening set-up"
   void (*run)();
 };
 

@@ -8,13 +8,14 @@
 #include "display/display.h"
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
-#include "platform/platform.h"
+#include "display/mode_search.h"
 #include "music/sync.h"
 #include "music/xm_player.h"
+#include "platform/platform.h"
 #include "platform/video.h"
+#include "resources/data_pack.h"
 #include "shell/music_startup.h"
 #include "shell/setup_dialog.h"
-#include "shell/subsystem_hooks.h"
 #include "shell/timedemo.h"
 #include "shell/timeline.h"
 
@@ -33,19 +34,21 @@ void PrintTimedemo(const std::vector<PartCost>& costs, double startup_ms, bool j
 
 int WinMain(const LaunchOptions& launch) {
   const auto started = std::chrono::steady_clock::now();
-  OpenDataPack();
+  // "ruvkorg.dat" from the current folder, decoded into memory; without it
+  // every file is read from disk.
+  resources::OpenPack(resources::kPackFileName);
 
-  g_dialog_result = 0;
+  g_setup.result = kDialogOpen;
   if (launch.show_dialog) {
     if (RunSetupDialog() < 0) {
       std::fprintf(stderr, "kavlan: the setup dialog cannot be shown\n");
       return 1;
     }
-    if (g_dialog_result != 2) return 0;
+    if (g_setup.result != kDialogAccepted) return 0;
   } else {
-    g_display_mode_choice = launch.display_mode_choice;
-    g_bit_depth = launch.bit_depth;
-    g_dialog_result = 2;
+    g_setup.display_mode = launch.display_mode_choice;
+    g_setup.bit_depth = launch.bit_depth;
+    g_setup.result = kDialogAccepted;
   }
 
   if (!StartUp()) return 1;
@@ -62,7 +65,7 @@ int WinMain(const LaunchOptions& launch) {
     cue_sheet = std::make_unique<CueSheetSync>(SongCueSheet(*g_music_player), platform::TimeMs());
     music::SetSyncSource(cue_sheet.get());
     display::SetFrameTiming(true);
-  } else if (!StartMusic()) {
+  } else if (!StartMusicPlayback()) {
     return 1;
   }
 
@@ -81,16 +84,16 @@ int WinMain(const LaunchOptions& launch) {
 bool StartUp() {
   // The pixel routines, rasterisers and mixer are portable code with the same
   // arithmetic: there is no processor path to enable and no code to patch.
-  PrepareSceneLoader();
 
   // A window is always 32 bits, whatever the dialog said.
-  if (g_display_mode_choice & 32) g_bit_depth = 32;
+  if (g_setup.display_mode & display::kWindowed) g_setup.bit_depth = 32;
   display::AllocateFrameBuffer();
 
-  if (!CreateAudio()) return false;
+  // The module is loaded before the display opens.
+  if (!CreateMusicAudio()) return false;
 
-  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_bit_depth,
-                           g_display_mode_choice) != 0) {
+  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_setup.bit_depth,
+                           g_setup.display_mode) != 0) {
     platform::ShowMessage("Not enough", "Videocard");
     return false;
   }
@@ -100,7 +103,7 @@ bool StartUp() {
 }
 
 int ShutDown() {
-  StopMusic();
+  StopMusicPlayback();
   display::DisplayClose();
   return 1;
 }

@@ -6,9 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "display/mode_search.h"
 #include "platform/platform.h"
+#include "resources/data_pack.h"
 #include "shell/setup_dialog.h"
-#include "shell/subsystem_hooks.h"
 #include "shell/timeline.h"
 #include "shell/winmain.h"
 
@@ -20,10 +21,10 @@ void BM_StartUp(benchmark::State& state) {
     return;
   }
   platform::SelectBackend(platform::Backend::Headless);
-  shell::g_display_mode_choice = 32;
-  shell::g_bit_depth = 32;
+  shell::g_setup.display_mode = display::kWindowed;
+  shell::g_setup.bit_depth = 32;
   for (auto _ : state) {
-    shell::OpenDataPack();
+    resources::OpenPack(resources::kPackFileName);
     if (!shell::StartUp()) {
       state.SkipWithError("the start-up failed (is the data generated?)");
       return;

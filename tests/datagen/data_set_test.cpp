@@ -14,6 +14,7 @@
 #include "resources/pack_writer.h"
 #include "resources/picture.h"
 #include "tests/datagen/data_set.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -167,10 +168,10 @@ TEST_F(PackedDataSet, RoundTripsThroughKavlanPack) {
   std::string error;
   std::vector<datagen::DataFile> files = DataSet();
   ASSERT_TRUE(datagen::WriteDataSet(files, dir.string(), &error)) << error;
-  const std::string command = std::string(KAVLAN_PACK_TOOL) + " extract '" +
-                              (dir / "ruvkorg.dat").string() + "' '" + (dir / "out").string() +
-                              "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const test_support::ProgramRun run = test_support::RunProgram(
+      std::string(KAVLAN_PACK_TOOL) + " extract '" + (dir / "ruvkorg.dat").string() + "' '" +
+      (dir / "out").string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
   for (const auto& f : files) {
     std::ifstream in(dir / "out" / datagen::DiskPath(f.name), std::ios::binary);
     ASSERT_TRUE(in) << f.name;

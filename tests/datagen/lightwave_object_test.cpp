@@ -10,6 +10,7 @@
 
 #include "tests/datagen/data_set.h"
 #include "tests/datagen/lightwave_reader.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ std::vector<std::string> ObjectNames() {
 
 // The test's reader must agree with real files before it may judge ours.
 TEST(LightWaveReader, AgreesWithRealObjectFiles) {
+  KAVLAN_REQUIRE_TEST_DATA("lightwave");
   struct Case {
     const char* file;
     size_t points, records, triangles;
@@ -38,9 +40,9 @@ TEST(LightWaveReader, AgreesWithRealObjectFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(std::filesystem::path(KAVLAN_TESTDATA_DIR) / "lightwave" / c.file,
+    std::ifstream in(test_support::TestDataDir() / "lightwave" / c.file,
                      std::ios::binary);
-    if (!in) GTEST_SKIP() << "test data not present";
+    ASSERT_TRUE(in) << c.file;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     const ReadObject obj = ReadLwob(bytes);
     EXPECT_EQ(obj.error, "");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/timeline.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -21,23 +21,13 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(KAVLAN_BUILD_DIR) + "/kavlan";
 
-struct Result {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using Result = test_support::ProgramRun;
 
+// The program from the build folder, where the generated data pack is;
+// `environment` goes before it on the command line ("env -u DISPLAY", ...).
 Result RunKavlan(const std::string& arguments, const std::string& environment = "") {
-  // Test programs run in parallel: each run gets an output file of its own.
-  static int runs = 0;
-  const std::string out = ::testing::TempDir() + "kavlan_e2e_" + std::to_string(getpid()) + "_" +
-                          std::to_string(runs++) + ".txt";
-  const std::string command = "cd '" KAVLAN_BUILD_DIR "' && " + environment + " '" + kProgram +
-                              "' " + arguments + " >'" + out + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  std::ifstream file(out);
-  std::stringstream text;
-  text << file.rdbuf();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+  return test_support::RunProgram(environment + " '" + kProgram + "' " + arguments,
+                                  KAVLAN_BUILD_DIR);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -128,6 +118,10 @@ TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   }
   const std::string log = ReadFile(runs[0] / "log.jsonl");
   ASSERT_FALSE(log.empty());
+  // The set-ups take no time on the virtual clock: the first part begins
+  // after the one-second pause that follows them.
+  EXPECT_EQ(log.rfind("{\"ms\":1000,\"event\":\"part_begin\",\"part\":\"OpeningPart\"}\n", 0), 0u)
+      << log;
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
   const std::string sound = ReadFile(runs[0] / "sound.wav");
@@ -169,8 +163,7 @@ TEST(HeadlessRun, PlaysTheWholeTimelineInOrder) {
       RunKavlan("--headless --fps 10 --log '" + (dir / "log.jsonl").string() + "'", "timeout 300");
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string log = ReadFile(dir / "log.jsonl");
-  std::vector<std::string> expected;
-  for (const shell::TimelineEntry& part : shell::Timeline()) expected.push_back(part.name);
+  const std::vector<std::string> expected = {"OpeningPart", "EndPart"};
   EXPECT_EQ(PartEvents(log, "part_begin"), expected) << log;
   EXPECT_EQ(PartEvents(log, "part_end"), expected) << log;
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;

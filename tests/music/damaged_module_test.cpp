@@ -9,6 +9,7 @@
 
 #include "music/xm_player.h"
 #include "tests/music/xm_builder.h"
+#include "tests/support/test_data.h"
 
 namespace music {
 namespace {
@@ -27,6 +28,7 @@ std::vector<uint8_t> Damage(std::vector<uint8_t> bytes, std::mt19937& random, in
 }
 
 TEST(DamagedModules, AreRefusedOrPlaySafely) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const char* files[] = {"key_off.xm", "SetEnvPos.xm", "pattern_jump_ft2_break.xm", "zb-tnt.xm"};
   std::mt19937 random(1234);
   int loaded = 0, refused = 0;

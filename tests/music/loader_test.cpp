@@ -6,6 +6,7 @@
 
 #include "music/xm_module.h"
 #include "tests/music/xm_builder.h"
+#include "tests/support/test_data.h"
 
 namespace music {
 namespace {
@@ -33,6 +34,7 @@ struct RealModule {
 // Most of these record a 21- or 22-byte module header, so their patterns do
 // not start where a fixed 276-byte header would put them.
 TEST(XmLoader, LoadsEveryRealModule) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const RealModule modules[] = {
       {"ArpSlide_old.xm", 2, 1, 2, 1, true},
       {"OffsetRange.xm", 2, 1, 3, 1, true},
@@ -69,6 +71,7 @@ TEST(XmLoader, LoadsEveryRealModule) {
 }
 
 TEST(XmLoader, ZbTntDetails) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   Song song;
   ASSERT_TRUE(Load(ReadFile(test::TestDataPath("zb-tnt.xm")), song));
   EXPECT_EQ(song.speed, 8);
@@ -298,9 +301,9 @@ TEST(XmLoader, RefusesAbsurdValues) {
          e.points = {{0, 32}, {10, 0}};
          e.sustain = 12;
        },
-       "sustain or loop point"},
+       "sustain point"},
       {"loop ends past the sample",
-       [](XmBuilder& b) { b.instruments[0].samples[0].loop_length = 65; }, "loop ends past"},
+       [](XmBuilder& b) { b.instruments[0].samples[0].loop_length = 65; }, "sample loop end"},
       {"instrument header too small for its samples",
        [](XmBuilder& b) { b.instruments[0].header_size = 200; }, "too small"},
   };
@@ -328,6 +331,7 @@ TEST(XmLoader, RestartPastTheSongStartsAgain) {
 // Every prefix of a complete module is refused cleanly: a truncation inside
 // the header, a pattern, an instrument, a sample header or sample data.
 TEST(XmLoader, RefusesEveryTruncation) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   XmBuilder b = OneSampleModule(test::ConstantSample(16));
   b.instruments.push_back(test::TestInstrument{});
   TestSample sixteen;
@@ -349,6 +353,7 @@ TEST(XmLoader, RefusesEveryTruncation) {
 
 // The real modules cut at each structure boundary and at random points.
 TEST(XmLoader, RefusesTruncatedRealModules) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const auto bytes = ReadFile(test::TestDataPath("powermanga_music_menu.xm"));
   ASSERT_FALSE(bytes.empty());
   Song song;

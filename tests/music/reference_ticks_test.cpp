@@ -18,6 +18,7 @@
 
 #include "music/xm_player.h"
 #include "tests/music/xm_builder.h"
+#include "tests/support/test_data.h"
 
 namespace music {
 namespace {
@@ -34,7 +35,7 @@ struct TickLine {
 
 std::vector<TickLine> ReadReference(const std::string& name) {
   std::vector<TickLine> lines;
-  gzFile file = gzopen((std::string(KAVLAN_TESTDATA_DIR) + "/xm/ref/" + name + ".ticks.gz").c_str(), "rb");
+  gzFile file = gzopen(test_support::TestDataPath("xm/ref/" + std::string(name) + ".ticks.gz").c_str(), "rb");
   if (file == nullptr) return lines;
   char buffer[4096];
   while (gzgets(file, buffer, sizeof buffer) != nullptr) {
@@ -61,6 +62,7 @@ struct Module {
 };
 
 TEST(ReferenceTicks, SequenceMatchesThePeerPlayer) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const Module modules[] = {
       {"ArpSlide_old", true},         {"OffsetRange", true},
       {"PanSlideMem", true},          {"PatLoop-Break", true},

@@ -11,11 +11,13 @@
 #include "music/xm_player.h"
 #include "platform/platform.h"
 #include "tests/music/xm_builder.h"
+#include "tests/support/test_data.h"
 
 namespace music {
 namespace {
 
 TEST(Render, EveryTestModuleMakesSound) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   platform::SelectBackend(platform::Backend::Headless);
   const char* modules[] = {
       "ArpSlide_old.xm", "OffsetRange.xm", "PanSlideMem.xm", "PatLoop-Break.xm",

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
+
 namespace music::test {
 
 struct Cell {
@@ -170,7 +172,7 @@ inline TestInstrument SimpleInstrument(TestSample sample = ConstantSample()) {
 }
 
 inline std::string TestDataPath(const std::string& name) {
-  return std::string(KAVLAN_TESTDATA_DIR) + "/xm/" + name;
+  return test_support::TestDataPath("xm/" + name);
 }
 
 }  // namespace music::test

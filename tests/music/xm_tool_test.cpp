@@ -12,60 +12,53 @@
 #include <string>
 
 #include "tests/music/xm_builder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;  // stdout and stderr together
-};
+using Result = test_support::ProgramRun;
 
 Result RunTool(const std::string& arguments) {
-  const std::string command = std::string(KAVLAN_BUILD_DIR) + "/kavlan-xm " + arguments + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test_support::RunProgram(std::string(KAVLAN_BUILD_DIR) + "/kavlan-xm " + arguments);
 }
 
 std::string Song(const char* name) { return music::test::TestDataPath(name); }
 
 TEST(XmTool, Info) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const Result r = RunTool("info " + Song("powermanga_music_menu.xm"));
   EXPECT_EQ(r.status, 0);
   for (const char* line : {"channels: 8\n", "patterns: 11\n", "instruments: 18\n", "orders: 9 ",
                            "speed: 8\n", "bpm: 125\n", "frequencies: amiga\n"})
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << " in\n" << r.output;
 }
 
 TEST(XmTool, TicksListsEveryTickUntilTheSongComesBack) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   // 16 rows at speed 1 after no lead-in: order 0..3, 4 rows each.
   const Result r = RunTool("ticks " + Song("pattern_jump_ft2_break.xm"));
   EXPECT_EQ(r.status, 0);
   int lines = 0;
-  for (char c : r.out) lines += c == '\n';
+  for (char c : r.output) lines += c == '\n';
   EXPECT_EQ(lines, 1 + 16);  // the heading and one line per tick
-  EXPECT_NE(r.out.find("\n0 0 0 0 0 1 50\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n15 3 3 3 0 1 50\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("\n0 0 0 0 0 1 50\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\n15 3 3 3 0 1 50\n"), std::string::npos) << r.output;
 
   const Result limited = RunTool("ticks " + Song("zb-tnt.xm") + " --ticks 3");
   EXPECT_EQ(limited.status, 0);
   lines = 0;
-  for (char c : limited.out) lines += c == '\n';
+  for (char c : limited.output) lines += c == '\n';
   EXPECT_EQ(lines, 1 + 3);
 }
 
 TEST(XmTool, RenderWritesAWaveFile) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const fs::path wav = fs::temp_directory_path() / ("kavlan_xm_" + std::to_string(getpid()) + ".wav");
   const Result r = RunTool("render " + Song("key_off.xm") + " " + wav.string() + " --seconds 0.5");
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 0) << r.output;
   ASSERT_TRUE(fs::exists(wav));
   EXPECT_EQ(fs::file_size(wav), 44u + 22050u * 4);
   std::ifstream in(wav, std::ios::binary);
@@ -78,6 +71,7 @@ TEST(XmTool, RenderWritesAWaveFile) {
 }
 
 TEST(XmTool, RefusalsAndUsage) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
   const fs::path bad = fs::temp_directory_path() / ("kavlan_xm_bad_" + std::to_string(getpid()) + ".xm");
   {
     music::test::XmBuilder b;
@@ -105,9 +99,9 @@ TEST(XmTool, RefusalsAndUsage) {
     SCOPED_TRACE(c.arguments);
     const Result r = RunTool(c.arguments);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     if (c.status == 1) {
-      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;  // one line
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;  // one line
     }
   }
   fs::remove(bad);

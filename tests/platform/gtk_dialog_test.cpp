@@ -11,6 +11,7 @@
 
 #include "platform/dialog.h"
 #include "platform/platform.h"
+#include "tests/support/gtk_dialog_driver.h"
 
 namespace {
 
@@ -26,56 +27,15 @@ const platform::DialogControl kControls[] = {
 };
 const platform::DialogTemplate kDialog = {"Test dialog", 217, 111, kControls};
 
-GtkWidget* Toplevel() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* w = windows; w != nullptr; w = w->next) {
-    if (gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
-  }
-  g_list_free(windows);
-  return found;
-}
-
-// The radio button with this label inside the dialog.
-GtkWidget* FindButton(GtkWidget* widget, const char* label) {
-  if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) != nullptr &&
-      g_strcmp0(gtk_button_get_label(GTK_BUTTON(widget)), label) == 0) {
-    return widget;
-  }
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
-    found = FindButton(GTK_WIDGET(c->data), label);
-  }
-  g_list_free(children);
-  return found;
-}
-
-void PressKey(GtkWidget* window, guint key) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-  event->key.keyval = key;
-  event->key.send_event = TRUE;
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(
-                                  gtk_widget_get_display(window))));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
+using test_support::FindButton;
+using test_support::PressKey;
 
 // Runs the dialog; once it is on screen, `act` plays the user's part.
 // Returns the dialog's result and the messages the procedure saw.
 std::pair<intptr_t, std::vector<std::pair<uint32_t, uintptr_t>>> RunWith(
     std::function<void(GtkWidget*)> act) {
   std::vector<std::pair<uint32_t, uintptr_t>> seen;
-  static std::function<void(GtkWidget*)> pending;
-  pending = std::move(act);
-  g_timeout_add(50, [](gpointer) -> gboolean {
-    GtkWidget* window = Toplevel();
-    if (window == nullptr) return TRUE;  // not shown yet
-    pending(window);
-    return FALSE;
-  }, nullptr);
+  test_support::WhenDialogShows(std::move(act));
   const intptr_t result = platform::RunDialog(
       kDialog, [&](platform::DialogHost& host, uint32_t message, uintptr_t wparam) -> intptr_t {
         seen.emplace_back(message, wparam);

@@ -68,6 +68,15 @@ TEST_P(FileReaderTest, MissingFileFailsAndReadsReportIt) {
   EXPECT_EQ(line, "");
 }
 
+// The choice of pack or disk is made once: a pack that lacks a name does not
+// send the reader to the disk, even when the file is there.
+TEST_P(FileReaderTest, PackModeNeverFallsBackToTheDisk) {
+  resources_test::WriteFile("data/disk_only.txt", Text("on disk"));
+  FileReader file(pack_);
+  EXPECT_EQ(file.Open("data\\disk_only.txt"), !InPack());
+  EXPECT_EQ(file.Open("data\\ten.bin"), true);
+}
+
 // Read results on the 10-byte file; the pack gives 0 for the read that
 // reaches the end, the disk gives the count read.
 struct ReadCase {

@@ -2,8 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace resources {
 namespace {
+
+// Plain records go in; anything with a constructor, destructor or owned
+// member is refused when AllocateArray is compiled.
+struct PlainPoint {
+  float x = 0.0f, y = 0.0f;
+  uint16_t flags = 0;
+};
+struct WithConstructor {
+  WithConstructor() : value(7) {}
+  int value;
+};
+struct WithDestructor {
+  ~WithDestructor() {}
+};
+struct OwningRecord {
+  std::unique_ptr<int> data;
+};
+static_assert(kPoolStorable<PlainPoint> && kPoolStorable<float> && kPoolStorable<PlainPoint*>);
+static_assert(!kPoolStorable<WithConstructor> && !kPoolStorable<WithDestructor>);
+static_assert(!kPoolStorable<OwningRecord> && !kPoolStorable<std::string>);
 
 TEST(MemoryPool, RecordsEveryBlockAndDoublesItsTableWhenFull) {
   MemoryPool pool;

@@ -8,6 +8,7 @@
 #include "resources/data_pack.h"
 #include "resources/file_reader.h"
 #include "test_files.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -16,23 +17,12 @@ using resources_test::ReadFile;
 using resources_test::Text;
 using resources_test::WriteFile;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using ToolRun = test_support::ProgramRun;
 
-// Runs kavlan-pack with `args`, capturing its standard output.
+// Runs kavlan-pack with `args`: `output` is its standard output, its standard
+// error goes to stderr.txt.
 ToolRun RunPackTool(const std::string& args) {
-  const std::string command = std::string(KAVLAN_PACK_TOOL) + " " + args + " 2>stderr.txt";
-  ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[256];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return test_support::RunProgram(std::string(KAVLAN_PACK_TOOL) + " " + args + " 2>stderr.txt");
 }
 
 std::string Stderr() {
@@ -53,7 +43,7 @@ TEST_F(PackTool, CreateListExtractRoundTrip) {
       << Stderr();
   const ToolRun list = RunPackTool("list out.dat");
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, "13 data\\qbild.tga\n70000 data\\odlar\\main.lws\n0 data\\empty.txt\n");
+  EXPECT_EQ(list.output, "13 data\\qbild.tga\n70000 data\\odlar\\main.lws\n0 data\\empty.txt\n");
 
   // The program finds the files by their own names in the pack.
   resources::DataPack pack;
@@ -77,7 +67,7 @@ TEST_F(PackTool, DamagedPackListsWhatIsKeptAndFails) {
   WriteFile("bad.dat", file);
   const ToolRun list = RunPackTool("list bad.dat");
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, "4 a.txt\n");
+  EXPECT_EQ(list.output, "4 a.txt\n");
   EXPECT_NE(Stderr().find("claims 1000 bytes of data but 0 remain"), std::string::npos)
       << Stderr();
 }
@@ -103,7 +93,7 @@ TEST_F(PackTool, UsageAndErrors) {
   EXPECT_EQ(RunPackTool("frobnicate x").status, 2);
   const ToolRun help = RunPackTool("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("kavlan-pack create OUT.dat FILE..."), std::string::npos);
+  EXPECT_NE(help.output.find("kavlan-pack create OUT.dat FILE..."), std::string::npos);
   EXPECT_EQ(RunPackTool("list missing.dat").status, 1);
   EXPECT_NE(Stderr().find("cannot read missing.dat"), std::string::npos);
   EXPECT_EQ(RunPackTool("create out.dat missing.txt").status, 1);

@@ -8,38 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "display/frame_buffer.h"
 #include "display/frame_loop.h"
 #include "music/sync.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/event_log.h"
 #include "shell/timeline.h"
-#include "tests/support/timed_sync.h"
+#include "tests/support/headless_part.h"
 
 namespace {
 
 using ScriptedSync = test_support::TimedSync;
 
-class FrameLoopTest : public ::testing::Test {
+// A part's frames on the headless clock, with the run log open.
+class FrameLoopTest : public test_support::HeadlessPart {
  protected:
   void SetUp() override {
-    platform::SelectBackend(platform::Backend::Headless);
-    platform::headless::SetEscapeHeld(false);
-    display::AllocateFrameBuffer();
-    display::DisplayOpen(400, 300, 32, 32);
-    // Start on a whole second, so that frame times fall as in a fresh run.
-    platform::AdvanceVirtualClock(1000 - platform::TimeMs() % 1000);
-    base_ = platform::TimeMs();
+    HeadlessPart::SetUp();
+    base_ = start_ms_;
     log_path_ = ::testing::TempDir() + "frame_loop_log_" + std::to_string(getpid()) + ".jsonl";
     ASSERT_TRUE(shell::OpenEventLog(log_path_));
   }
   void TearDown() override {
     shell::CloseEventLog();
-    music::SetSyncSource(nullptr);
-    platform::headless::ScriptEscape({});
-    display::DisplayClose();
+    HeadlessPart::TearDown();
   }
   std::string Log() {
     shell::CloseEventLog();
@@ -184,10 +176,12 @@ TEST_F(FrameLoopTest, WithoutASourceEveryCodeIsUnreached) {
 TEST_F(FrameLoopTest, PartClockStartsAtZeroAndFollowsThePresents) {
   display::PartClock clock;
   EXPECT_EQ(clock.T(), 0.0f);
-  const uint32_t before = platform::TimeMs();
+  // At 60 frames a second from a whole second, the first frame ends 16 ms
+  // later: 70 units a second.
   display::PresentFrame();
-  EXPECT_EQ(clock.T(), float(int32_t(platform::TimeMs() - before)) * 0.07f);
-  EXPECT_GT(clock.T(), 0.0f);
+  EXPECT_EQ(clock.T(), 16 * 0.07f);
+  display::PresentFrame();
+  EXPECT_EQ(clock.T(), 33 * 0.07f);
 }
 
 }  // namespace
