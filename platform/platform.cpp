@@ -25,6 +25,12 @@ uint32_t TimeMs() {
   return g_backend == Backend::Headless ? headless::TimeMs() : sdl::TimeMs();
 }
 
+double ThreadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+}
+
 void Sleep(uint32_t ms) {
   if (g_backend == Backend::Headless) {
     headless::Advance(ms);
@@ -76,12 +82,6 @@ const std::string& WavPath() { return WavPathStore(); }
 
 void PumpEvents() {
   if (g_backend == Backend::Sdl) sdl::PumpEvents();
-}
-
-double ThreadCpuMicroseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
 }
 
 }  // namespace platform
