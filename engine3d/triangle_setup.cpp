@@ -7,12 +7,20 @@
 #include "engine3d/raster_target.h"
 #include "engine3d/span_fillers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine3d {
 
 namespace {
 
 // x and up to six components.
 constexpr int kMaxValues = 1 + kSpanMaxComponents;
+// Edge arrays are padded so that x and the components fill two whole groups
+// of four, and components 1 to 8 can be read as two groups of four: the
+// padding stays 0 and is stepped harmlessly with the rest.
+constexpr int kPaddedValues = 9;
 
 // Rows and columns are computed far outside any raster target only for
 // triangles that reach far off screen; holding them within this range keeps
@@ -71,8 +79,8 @@ uint32_t ToFixed(float value) {
 }
 
 struct Edge {
-  float value[kMaxValues] = {};
-  float step[kMaxValues] = {};
+  float value[kPaddedValues] = {};
+  float step[kPaddedValues] = {};
 };
 
 // An edge from `start` to `end` whose values are stepped to the first row
@@ -88,8 +96,11 @@ Edge MakeEdge(const TriangleVertex& start, const TriangleVertex& end,
   return edge;
 }
 
-void Advance(Edge& edge, int n) {
-  for (int k = 0; k < n; ++k) edge.value[k] += edge.step[k];
+// Steps every value one row down. The unused values are 0 with step 0, so
+// stepping all eight (which the compiler turns into two vector additions)
+// leaves them 0 and the used ones exactly as stepping each alone would.
+void Advance(Edge& edge, int) {
+  for (int k = 0; k < 8; ++k) edge.value[k] += edge.step[k];
 }
 
 void AdvanceRows(Edge& edge, int n, int32_t rows) {
@@ -110,6 +121,57 @@ struct RowContext {
   int n;                // values per vertex, x included
   int depth_component;  // index of the depth value among the values, or -1
 };
+
+#if defined(__SSE2__)
+// ToFixed on four lanes: value x 65536 (exact in single precision short of
+// an overflow to infinity) rounded to nearest, ties to even, by the
+// conversion under the default rounding mode; lanes at or beyond 2^31
+// become the largest value, not-a-number becomes 0, and lanes below -2^31
+// already convert to the smallest.
+inline __m128i ToFixed4(__m128 value) {
+  const __m128 fixed = _mm_mul_ps(value, _mm_set1_ps(65536.0f));
+  __m128i result = _mm_cvtps_epi32(fixed);
+  const __m128 too_large = _mm_cmpge_ps(fixed, _mm_set1_ps(2147483648.0f));
+  result = _mm_xor_si128(result, _mm_castps_si128(too_large));
+  const __m128 is_number = _mm_cmpord_ps(fixed, fixed);
+  return _mm_and_si128(result, _mm_castps_si128(is_number));
+}
+
+// The span start values and steps of components 1 to n - 1, four at a time,
+// with the same single-precision operations per component as the plain loop
+// (difference, quotient, product, sum, then the depth scale, by which the
+// other lanes are multiplied as 1).
+void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& right,
+                     float dx, float prestep, Span& span) {
+  const __m128 dx4 = _mm_set1_ps(dx);
+  const __m128 prestep4 = _mm_set1_ps(prestep);
+  const int components = context.n - 1;
+  for (int group = 0; group * 4 < components; ++group) {
+    const int first = 1 + group * 4;
+    const __m128 l = _mm_loadu_ps(&left.value[first]);
+    const __m128 r = _mm_loadu_ps(&right.value[first]);
+    __m128 gradient = _mm_div_ps(_mm_sub_ps(r, l), dx4);
+    __m128 start = _mm_add_ps(l, _mm_mul_ps(gradient, prestep4));
+    const int depth_lane = context.depth_component - first;
+    if (depth_lane >= 0 && depth_lane < 4) {
+      alignas(16) float scale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+      scale[depth_lane] = 32000.0f;
+      const __m128 scale4 = _mm_load_ps(scale);
+      gradient = _mm_mul_ps(gradient, scale4);
+      start = _mm_mul_ps(start, scale4);
+    }
+    const __m128i start_fixed = ToFixed4(start);
+    const __m128i step_fixed = ToFixed4(gradient);
+    if (group == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&span.value[0]), start_fixed);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&span.step[0]), step_fixed);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&span.value[4]), start_fixed);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&span.step[4]), step_fixed);
+    }
+  }
+}
+#endif
 
 void DrawRow(const RowContext& context, int32_t row, const Edge& a,
              const Edge& b) {
@@ -137,6 +199,13 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
   span.count = right_limit - left_pixel;
 
   const float dx = right.value[0] - left.value[0];
+#if defined(__SSE2__)
+  if (raster_vector_kernels) {
+    SetUpSpanVector(context, left, right, dx, prestep, span);
+    context.filler(span, setup);
+    return;
+  }
+#endif
   for (int k = 1; k < context.n; ++k) {
     float gradient = (right.value[k] - left.value[k]) / dx;
     float start = left.value[k] + gradient * prestep;
