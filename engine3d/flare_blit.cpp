@@ -4,7 +4,45 @@
 
 #include "engine3d/span_fillers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine3d {
+
+namespace {
+
+#if defined(__SSE2__)
+// Four pixels of a flare row at once: the per-byte products of the source
+// texels and the tint shifted right by 8 (exact in 16-bit lanes, as no
+// product of two bytes exceeds 65025), then the per-byte saturating add.
+// Returns the pixel reached and moves `column` with it; the plain loop
+// finishes the row.
+int64_t DrawFlareRowVector(const uint32_t* source, uint32_t* pixel, int64_t x, int64_t right,
+                           int64_t& column, int64_t step_x, uint32_t tint) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tint16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(tint)), zero);
+  for (; x + 4 <= right; x += 4) {
+    const uint32_t t0 = source[column >> 16];
+    const uint32_t t1 = source[(column + step_x) >> 16];
+    const uint32_t t2 = source[(column + 2 * step_x) >> 16];
+    const uint32_t t3 = source[(column + 3 * step_x) >> 16];
+    column += 4 * step_x;
+    const __m128i texels = _mm_setr_epi32(static_cast<int32_t>(t0), static_cast<int32_t>(t1),
+                                          static_cast<int32_t>(t2), static_cast<int32_t>(t3));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), tint16), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), tint16), 8);
+    const __m128i tinted = _mm_packus_epi16(low, high);
+    __m128i* out = reinterpret_cast<__m128i*>(pixel + x);
+    _mm_storeu_si128(out, _mm_adds_epu8(_mm_loadu_si128(out), tinted));
+  }
+  return x;
+}
+#endif
+
+}  // namespace
+
+bool flare_vector_kernel = true;
 
 void DrawFlare(int32_t centre_x, int32_t centre_y, int32_t width,
                int32_t height, int32_t source_width, int32_t source_height,
@@ -42,7 +80,11 @@ void DrawFlare(int32_t centre_x, int32_t centre_y, int32_t width,
     const uint32_t* source = source_pixels + source_row * source_width;
     uint32_t* pixel = frame + (top + row) * frame_width;
     int64_t column = skipped * step_x;
-    for (int64_t x = left; x < right; ++x, column += step_x) {
+    int64_t x = left;
+#if defined(__SSE2__)
+    if (flare_vector_kernel) x = DrawFlareRowVector(source, pixel, x, right, column, step_x, tint);
+#endif
+    for (; x < right; ++x, column += step_x) {
       pixel[x] = AddSaturated(pixel[x], MultiplyBytes(source[column >> 16], tint));
     }
   }

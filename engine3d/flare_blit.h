@@ -13,6 +13,11 @@ namespace engine3d {
 // to frame width - 2 (the last column is never drawn) and the rows to 0 to
 // frame height - 1. A width or height of 0 or less, or a missing picture or
 // frame, draws nothing.
+// True: rows are drawn four pixels a step with SSE2 where the build has it;
+// false: the plain loop, which defines the arithmetic (a test holds the two
+// equal).
+extern bool flare_vector_kernel;
+
 void DrawFlare(int32_t centre_x, int32_t centre_y, int32_t width,
                int32_t height, int32_t source_width, int32_t source_height,
                const uint32_t* source_pixels, uint32_t* frame, uint32_t tint,

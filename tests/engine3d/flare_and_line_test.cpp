@@ -86,6 +86,31 @@ TEST(Flare, AddsWithSaturationAndTint) {
   EXPECT_EQ(frame.At(101, 100), 0x007F3F1Fu);
 }
 
+// The four-pixel kernel against the plain loop: random frames, sources,
+// tints (top byte included), sizes and positions, clipped on every side.
+TEST(Flare, VectorAndPlainRowsGiveTheSameBits) {
+  uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  std::vector<uint32_t> source(37 * 23);
+  for (uint32_t& t : source) t = next();
+  Frame start;
+  for (uint32_t& p : start.pixels) p = next();
+  Frame plain = start, vector = start;
+  for (int i = 0; i < 300; ++i) {
+    const int32_t cx = int32_t(next() % 520) - 60, cy = int32_t(next() % 420) - 60;
+    const int32_t w = int32_t(next() % 150) + 1, h = int32_t(next() % 120) + 1;
+    const uint32_t tint = next();
+    for (bool use_vector : {false, true}) {
+      flare_vector_kernel = use_vector;
+      Frame& frame = use_vector ? vector : plain;
+      DrawFlare(cx, cy, w, h, 37, 23, source.data(), frame.pixels.data(), tint, kWidth, kHeight);
+    }
+  }
+  flare_vector_kernel = true;
+  EXPECT_TRUE(plain.pixels == vector.pixels);
+  EXPECT_TRUE(plain.pixels != start.pixels);
+}
+
 LineRecord Line(double x0, double y0, double x1, double y1, uint32_t colour) {
   LineRecord line;
   line.x0 = x0;
