@@ -152,14 +152,14 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
     const __m128 r = _mm_loadu_ps(&right.value[first]);
     __m128 gradient = _mm_div_ps(_mm_sub_ps(r, l), dx4);
     __m128 start = _mm_add_ps(l, _mm_mul_ps(gradient, prestep4));
-    const int depth_lane = context.depth_component - first;
-    if (depth_lane >= 0 && depth_lane < 4) {
-      alignas(16) float scale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-      scale[depth_lane] = 32000.0f;
-      const __m128 scale4 = _mm_load_ps(scale);
-      gradient = _mm_mul_ps(gradient, scale4);
-      start = _mm_mul_ps(start, scale4);
-    }
+    // 32000 in the depth lane, 1 elsewhere, built in registers.
+    const __m128i lanes = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+    const __m128 is_depth =
+        _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, _mm_set1_epi32(context.depth_component)));
+    const __m128 scale = _mm_or_ps(_mm_and_ps(is_depth, _mm_set1_ps(32000.0f)),
+                                   _mm_andnot_ps(is_depth, _mm_set1_ps(1.0f)));
+    gradient = _mm_mul_ps(gradient, scale);
+    start = _mm_mul_ps(start, scale);
     const __m128i start_fixed = ToFixed4(start);
     const __m128i step_fixed = ToFixed4(gradient);
     if (group == 0) {
