@@ -59,8 +59,13 @@ bool FillFlatAdditiveVector(const Span& span, uint32_t colour) {
   return true;
 }
 
-bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel, bool multiply,
-                       uint32_t colour, uint32_t add_colour, DepthRule depth) {
+namespace {
+
+// The textured kernel with its choices fixed at compile time, so that each
+// combination runs a loop without per-pixel branches on them.
+template <bool keep_pixel, bool multiply, DepthRule depth>
+void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour,
+                       uint32_t add_colour) {
   TexelWalk walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
   const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
   const __m128i add = Splat(add_colour);
@@ -108,6 +113,36 @@ bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel
     if (depth == DepthRule::kTestStore && !(z > span.depth[i])) continue;
     span.pixels[i] = shade(texel, span.pixels[i]);
     if (depth != DepthRule::kNone) span.depth[i] = z;
+  }
+}
+
+template <DepthRule depth>
+void FillTextureKernelFor(const Span& span, const uint32_t* texels, bool keep_pixel,
+                          bool multiply, uint32_t colour, uint32_t add_colour) {
+  if (keep_pixel) {
+    if (multiply) return FillTextureKernel<true, true, depth>(span, texels, colour, add_colour);
+    return FillTextureKernel<true, false, depth>(span, texels, colour, add_colour);
+  }
+  if (multiply) return FillTextureKernel<false, true, depth>(span, texels, colour, add_colour);
+  FillTextureKernel<false, false, depth>(span, texels, colour, add_colour);
+}
+
+}  // namespace
+
+bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel, bool multiply,
+                       uint32_t colour, uint32_t add_colour, DepthRule depth) {
+  switch (depth) {
+    case DepthRule::kNone:
+      FillTextureKernelFor<DepthRule::kNone>(span, texels, keep_pixel, multiply, colour, add_colour);
+      break;
+    case DepthRule::kTestStore:
+      FillTextureKernelFor<DepthRule::kTestStore>(span, texels, keep_pixel, multiply, colour,
+                                                  add_colour);
+      break;
+    case DepthRule::kStoreAlways:
+      FillTextureKernelFor<DepthRule::kStoreAlways>(span, texels, keep_pixel, multiply, colour,
+                                                    add_colour);
+      break;
   }
   return true;
 }
