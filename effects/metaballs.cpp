@@ -9,6 +9,7 @@
 #include "effects/blob_mesh.h"
 #include "effects/effect_draw.h"
 #include "effects/effect_sort.h"
+#include "effects/part_loop.h"
 #include "engine3d/array_ops.h"
 #include "engine3d/matrix4.h"
 #include "engine3d/raster_target.h"
@@ -140,23 +141,15 @@ void PollBlobOverlay(BlobPartState& state, float t) {
 }
 
 int32_t BlobPart() {
-  resources::Picture& frame = display::FramePicture();
   music::DrainSync(kCodeDrained);
   BlobPartState state;
-  display::PartClock clock;
-  for (;;) {
-    const float t = clock.T();
+  return RunPartFrames(kCodeEnd, [&state](resources::Picture& frame, float t) {
     display::CopyPicture(blob_pictures.background, frame, 0, 0);
     MetaballsFrame(frame, t);
     PollBlobOverlay(state, t);
     if (state.overlay) display::AddPicture(blob_pictures.overlay, frame, 0, 0);
-    const int32_t flash = display::FlashLevel(t, state.flash_time, kFlashRate);
-    if (flash > 0) display::AddColour(frame, flash, flash, flash);
-    display::PresentFrame();
-    if (display::EscapeHeld() != 0) break;
-    if (music::SyncReached(kCodeEnd)) break;
-  }
-  return display::EscapeHeld();
+    AddFlash(frame, t, state.flash_time, kFlashRate);
+  });
 }
 
 }  // namespace effects

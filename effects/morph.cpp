@@ -11,6 +11,7 @@
 #include "display/frame_routines.h"
 #include "effects/effect_draw.h"
 #include "effects/effect_sort.h"
+#include "effects/part_loop.h"
 #include "effects/scene_set_up.h"
 #include "engine3d/array_ops.h"
 #include "engine3d/matrix4.h"
@@ -210,18 +211,7 @@ int32_t MorphFrame(resources::Picture& frame, float t) {
 }
 
 int32_t MorphPart(int code) {
-  resources::Picture& frame = display::FramePicture();
-  display::SubtractColour(frame, 255, 255, 255);
-  music::DrainSync(code);
-  display::PartClock clock;
-  for (;;) {
-    const float t = clock.T();
-    const bool done = music::SyncReached(code);
-    MorphFrame(frame, t);
-    display::PresentFrame();
-    if (display::EscapeHeld() != 0 || done) break;
-  }
-  return display::EscapeHeld();
+  return RunPartUntilCode(code, [](resources::Picture& frame, float t) { MorphFrame(frame, t); });
 }
 
 }  // namespace effects

@@ -5,6 +5,7 @@
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
 #include "display/frame_routines.h"
+#include "effects/part_loop.h"
 #include "effects/scene_set_up.h"
 #include "engine3d/raster_target.h"
 #include "music/sync.h"
@@ -67,18 +68,9 @@ void DrawSceneFrame(resources::Picture& frame, engine3d::Scene& scene,
 }
 
 int32_t ScenePart(int code, engine3d::Scene& scene, engine3d::Renderer& renderer) {
-  resources::Picture& frame = display::FramePicture();
-  display::SubtractColour(frame, 255, 255, 255);
-  music::DrainSync(code);
-  display::PartClock clock;
-  for (;;) {
-    const float t = clock.T();
-    const bool done = music::SyncReached(code);
+  return RunPartUntilCode(code, [&scene, &renderer](resources::Picture& frame, float t) {
     DrawSceneFrame(frame, scene, renderer, t);
-    display::PresentFrame();
-    if (display::EscapeHeld() != 0 || done) break;
-  }
-  return display::EscapeHeld();
+  });
 }
 
 int32_t FirstScenePart() { return PlayScene(main_scene); }

@@ -8,6 +8,7 @@
 #include "display/frame_routines.h"
 #include "effects/effect_draw.h"
 #include "effects/effect_sort.h"
+#include "effects/part_loop.h"
 #include "engine3d/array_ops.h"
 #include "engine3d/matrix4.h"
 #include "engine3d/mesh_preparation.h"
@@ -116,25 +117,17 @@ void PollWireJump(WirePartState& state, float t) {
 }
 
 int32_t WirePart() {
-  resources::Picture& frame = display::FramePicture();
   music::DrainSync(kCodeDrained);
   music::DrainSync(kCodeJump);
   music::DrainSync(kCodeEnd);
   WirePartState state;
   engine3d::SceneObject* mesh = SuperWireMesh();
-  display::PartClock clock;
-  for (;;) {
-    const float t = clock.T();
+  return RunPartFrames(kCodeEnd, [&state, mesh](resources::Picture& frame, float t) {
     display::CopyPicture(wire_pictures.background, frame, 0, 0);
     if (mesh != nullptr) SuperWireFrame(frame, state.time_offset + t, *mesh);
     PollWireJump(state, t);
-    const int32_t flash = display::FlashLevel(t, state.flash_time, kFlashRate);
-    if (flash > 0) display::AddColour(frame, flash, flash, flash);
-    display::PresentFrame();
-    if (display::EscapeHeld() != 0) break;
-    if (music::SyncReached(kCodeEnd)) break;
-  }
-  return display::EscapeHeld();
+    AddFlash(frame, t, state.flash_time, kFlashRate);
+  });
 }
 
 }  // namespace effects
