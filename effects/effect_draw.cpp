@@ -18,6 +18,20 @@ const uint32_t* TexturePixels(const resources::Picture& picture) {
   return picture.Pixels32();
 }
 
+engine3d::TriangleSetup TexturedSetup(resources::Picture& frame, const resources::Picture& texture,
+                                      const resources::Picture* environment) {
+  engine3d::TriangleSetup setup;
+  setup.flags = engine3d::kRasterTexture;
+  setup.texture_bits_per_pixel = 32;
+  setup.frame_buffer = frame.Pixels32();
+  setup.texture = TexturePixels(texture);
+  if (environment != nullptr) {
+    setup.flags |= engine3d::kRasterSecondTexture;
+    setup.second_texture = TexturePixels(*environment);
+  }
+  return setup;
+}
+
 void SortMesh(EffectSortList& sort, const engine3d::SceneObject& mesh,
               const engine3d::Point* points) {
   const engine3d::Polygon* polygons = mesh.polygons;

@@ -1,5 +1,5 @@
 // Helpers that the mesh effects (metaballs, morph, super wire) share: their
-// picture loading and the effect sort over a mesh's Polygons.
+// picture loading, their triangle set-up and the effect sort over a mesh's Polygons.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "effects/effect_sort.h"
 #include "engine3d/scene.h"
+#include "engine3d/triangle_setup.h"
 #include "resources/picture.h"
 
 namespace effects {
@@ -24,6 +25,12 @@ void LoadTexture(resources::Picture& picture, std::string_view name);
 // The texels of a 256 x 256, 32-bit picture; null for any other picture, so
 // the rasteriser draws nothing with it.
 const uint32_t* TexturePixels(const resources::Picture& picture);
+
+// A triangle set-up drawing the 256 x 256 texture into the frame with the
+// plain texture filler (0x1), or with the second-texture filler (0x81) when
+// an environment picture is given.
+engine3d::TriangleSetup TexturedSetup(resources::Picture& frame, const resources::Picture& texture,
+                                      const resources::Picture* environment = nullptr);
 
 // The effect sort over the mesh's Polygons 0..polygon count - 1 with the
 // given (transformed, not yet projected) points; lines, single points and

@@ -107,12 +107,8 @@ int32_t MetaballsFrame(resources::Picture& frame, float t) {
   const float scroll_v = float(std::cos(t * 0.075) * 128.0);
   if (mesh.polygon_count == 0 || m.sort.Count() == 0) return 1;
 
-  engine3d::TriangleSetup setup;
-  setup.flags = engine3d::kRasterTexture | engine3d::kRasterSecondTexture;  // 0x81
-  setup.texture_bits_per_pixel = 32;
-  setup.frame_buffer = frame.Pixels32();
-  setup.texture = TexturePixels(blob_pictures.texture);
-  setup.second_texture = TexturePixels(blob_pictures.environment);
+  engine3d::TriangleSetup setup =
+      TexturedSetup(frame, blob_pictures.texture, &blob_pictures.environment);
   for (uint32_t n = 0; n < m.sort.Count(); ++n) {
     const engine3d::Polygon& polygon = mesh.polygons[m.sort.Records()[n].polygon];
     for (int c = 0; c < 3; ++c) {

@@ -185,12 +185,8 @@ int32_t MorphFrame(resources::Picture& frame, float t) {
   for (uint32_t i = 0; i < point_count; ++i) ProjectMorphPoint(screen[i]);
   if (m.sort.Count() == 0) return 1;
 
-  engine3d::TriangleSetup setup;
-  setup.flags = engine3d::kRasterTexture | engine3d::kRasterSecondTexture;  // 0x81
-  setup.texture_bits_per_pixel = 32;
-  setup.frame_buffer = frame.Pixels32();
-  setup.texture = TexturePixels(morph_pictures.texture);
-  setup.second_texture = TexturePixels(morph_pictures.environment);
+  engine3d::TriangleSetup setup =
+      TexturedSetup(frame, morph_pictures.texture, &morph_pictures.environment);
   for (uint32_t k = 0; k < m.sort.Count(); ++k) {
     const engine3d::Polygon& polygon = rotator->polygons[m.sort.Records()[k].polygon];
     for (int c = 0; c < 3; ++c) {

@@ -94,11 +94,7 @@ void SuperWireFrame(resources::Picture& frame, float t, engine3d::SceneObject& m
   for (uint32_t i = 0; i < point_count; ++i) ProjectWirePoint(screen[i]);
 
   // The plain texture filler (flags 1) draws the environment map untinted.
-  engine3d::TriangleSetup setup;
-  setup.flags = engine3d::kRasterTexture;
-  setup.texture_bits_per_pixel = 32;
-  setup.frame_buffer = frame.Pixels32();
-  setup.texture = TexturePixels(wire_pictures.floor_map);
+  engine3d::TriangleSetup setup = TexturedSetup(frame, wire_pictures.floor_map);
   for (uint32_t n = 0; n < w.sort.Count(); ++n) {
     const engine3d::Polygon& polygon = mesh.polygons[w.sort.Records()[n].polygon];
     for (int c = 0; c < 3; ++c) {
