@@ -10,6 +10,7 @@
 #include "engine3d/mesh_preparation.h"
 #include "engine3d/renderer.h"
 #include "engine3d/scene.h"
+#include "resources/picture.h"
 
 namespace engine3d::testing {
 
@@ -25,6 +26,20 @@ inline void BuildFrustum(ClipPlaneList& list, float width, float height, float f
   list.planes[4] = {{0, 0, 0}, {0, -std::cos(ay), std::sin(ay)}};
   list.width = width;
   list.height = height;
+}
+
+// A 256 x 256, 32-bit picture whose texel (x, y) is texel(x, y).
+template <typename Texel>
+resources::Picture TexturePicture(Texel texel) {
+  resources::Picture picture;
+  picture.owned_pixels = std::make_unique<uint8_t[]>(256 * 256 * 4);
+  picture.pixels = picture.owned_pixels.get();
+  picture.width = picture.height = 256;
+  picture.bits_per_pixel = 32;
+  for (uint32_t y = 0; y < 256; ++y) {
+    for (uint32_t x = 0; x < 256; ++x) picture.Pixels32()[y * 256 + x] = texel(x, y);
+  }
+  return picture;
 }
 
 inline void Place(SceneObject& object, const Vector3& position) {

@@ -83,17 +83,8 @@ TEST(RenderFrame, SmoothAndUnlitModesDrawToo) {
 
 // A 256 x 256 picture of one colour with a faint grid.
 resources::Picture Texture(uint32_t colour, uint32_t grid) {
-  resources::Picture picture;
-  picture.owned_pixels = std::make_unique<uint8_t[]>(256 * 256 * 4);
-  picture.pixels = picture.owned_pixels.get();
-  picture.width = picture.height = 256;
-  picture.bits_per_pixel = 32;
-  for (uint32_t y = 0; y < 256; ++y) {
-    for (uint32_t x = 0; x < 256; ++x) {
-      picture.Pixels32()[y * 256 + x] = (x % 32 == 0 || y % 32 == 0) ? grid : colour;
-    }
-  }
-  return picture;
+  return testing::TexturePicture(
+      [=](uint32_t x, uint32_t y) { return (x % 32 == 0 || y % 32 == 0) ? grid : colour; });
 }
 
 // A textured mirror at z = 10 with a box in front of it and one behind the
