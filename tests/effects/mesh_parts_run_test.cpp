@@ -13,6 +13,7 @@
 #include "display/frame_buffer.h"
 #include "display/frame_loop.h"
 #include "music/sync.h"
+#include "tests/support/headless_part.h"
 #include "tests/support/timed_sync.h"
 
 namespace effects {
@@ -20,36 +21,14 @@ namespace {
 
 using test_support::TimedSync;
 
-class MeshPartRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SelectBackend(platform::Backend::Headless);
-    platform::headless::SetEscapeHeld(false);
-    display::AllocateFrameBuffer();
-    display::DisplayOpen(400, 300, 32, 32);
-    start_ = platform::TimeMs();
-    music::SetSyncSource(&sync_);
-  }
-  void TearDown() override {
-    music::SetSyncSource(nullptr);
-    platform::headless::SetEscapeHeld(false);
-    display::DisplayClose();
-  }
-  uint32_t Frames(int32_t (*part)(), int32_t* result) {
-    const uint32_t before = display::FramesPresented();
-    *result = part();
-    return display::FramesPresented() - before;
-  }
-  uint32_t start_ = 0;
-  TimedSync sync_;
-};
+class MeshPartRun : public test_support::HeadlessPart {};
 
 TEST_F(MeshPartRun, BlobPartEndsOnCode7EvenWithTheOverlayOn) {
   MetaballsSetUp();
   // A 240 left from the opening is drained; 224 turns the overlay on.
-  sync_.heard_at = {{240, start_}, {224, start_ + 100}, {7, start_ + 500}};
+  sync_.heard_at = {{240, start_ms_}, {224, start_ms_ + 100}, {7, start_ms_ + 500}};
   int32_t result = -1;
-  EXPECT_EQ(Frames(BlobPart, &result), 30u);
+  EXPECT_EQ(FramesOf([&] { result = BlobPart(); }), 30u);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(sync_.heard_at.empty());
   ASSERT_NE(BlobMesh(), nullptr);
@@ -59,17 +38,17 @@ TEST_F(MeshPartRun, BlobPartEndsOnCode7EvenWithTheOverlayOn) {
 TEST_F(MeshPartRun, BlobPartEndsOnEscape) {
   platform::headless::SetEscapeHeld(true);
   int32_t result = 0;
-  EXPECT_EQ(Frames(BlobPart, &result), 1u);
+  EXPECT_EQ(FramesOf([&] { result = BlobPart(); }), 1u);
   EXPECT_NE(result, 0);
 }
 
 TEST_F(MeshPartRun, WirePartDrainsItsCodesAndEndsOnCode10) {
   SuperWireSetUp();  // no data here: the mesh stays empty and nothing is drawn
   // Leftovers of all three codes are drained; a 208 during the part jumps.
-  sync_.heard_at = {{240, start_}, {208, start_}, {10, start_},
-                    {208, start_ + 200}, {10, start_ + 500}};
+  sync_.heard_at = {{240, start_ms_}, {208, start_ms_}, {10, start_ms_},
+                    {208, start_ms_ + 200}, {10, start_ms_ + 500}};
   int32_t result = -1;
-  EXPECT_EQ(Frames(WirePart, &result), 30u);
+  EXPECT_EQ(FramesOf([&] { result = WirePart(); }), 30u);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(sync_.heard_at.empty());
 }

@@ -12,7 +12,7 @@
 #include "music/sync.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tests/support/timed_sync.h"
+#include "tests/support/headless_part.h"
 
 namespace effects {
 namespace {
@@ -41,24 +41,7 @@ TEST(SceneSetUp, AFailedLoadShowsTheMessageAndGoesOn) {
   DrawSceneFrame(display::FramePicture(), scene, *renderer, 100.0f);
 }
 
-class CodeFrameRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SelectBackend(platform::Backend::Headless);
-    platform::headless::SetEscapeHeld(false);
-    display::AllocateFrameBuffer();
-    display::DisplayOpen(400, 300, 32, 32);
-    start_ = platform::TimeMs();
-    music::SetSyncSource(&sync_);
-  }
-  void TearDown() override {
-    music::SetSyncSource(nullptr);
-    platform::headless::SetEscapeHeld(false);
-    display::DisplayClose();
-  }
-  uint32_t start_ = 0;
-  test_support::TimedSync sync_;
-};
+class CodeFrameRun : public test_support::HeadlessPart {};
 
 // The code is polled before the frame is drawn: the frame at 500 ms (the
 // 31st at 60 a second) sees it, is still presented, and ends the part. A
@@ -67,7 +50,7 @@ TEST_F(CodeFrameRun, ScenePartPresentsTheFrameOfItsCode) {
   engine3d::Scene scene;
   engine3d::CreateScene(scene, 1, nullptr);
   auto renderer = MakeFrameRenderer(scene, engine3d::kDepthTested, 1);
-  sync_.heard_at = {{6, start_}, {6, start_ + 500}};
+  sync_.heard_at = {{6, start_ms_}, {6, start_ms_ + 500}};
   const uint32_t before = display::FramesPresented();
   EXPECT_EQ(ScenePart(6, scene, *renderer), 0);
   EXPECT_EQ(display::FramesPresented() - before, 31u);
@@ -75,7 +58,7 @@ TEST_F(CodeFrameRun, ScenePartPresentsTheFrameOfItsCode) {
 }
 
 TEST_F(CodeFrameRun, MorphPartPresentsTheFrameOfItsCode) {
-  sync_.heard_at = {{12, start_}, {12, start_ + 500}};
+  sync_.heard_at = {{12, start_ms_}, {12, start_ms_ + 500}};
   const uint32_t before = display::FramesPresented();
   EXPECT_EQ(MorphPart(12), 0);
   EXPECT_EQ(display::FramesPresented() - before, 31u);
