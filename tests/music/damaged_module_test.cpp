@@ -30,6 +30,23 @@ std::vector<uint8_t> Damage(std::vector<uint8_t> bytes, std::mt19937& random, in
   return bytes;
 }
 
+// Mixes `refills` buffers of 5500 samples from the device, checking after
+// each that every voice of the player is inside its volume and panning range.
+void RefillKeepingVoicesInRange(audio::WaveOutDevice& device, const XmPlayer& player,
+                                int refills) {
+  audio::PcmBuffer buffer(44100, 5500, 16, 1, 0);
+  for (int refill = 0; refill < refills; ++refill) {
+    device.Refill(&buffer, 5500);
+    for (int i = 0; i < player.channel_count; ++i) {
+      const audio::Voice& voice = *player.channel_voices[i];
+      ASSERT_GE(voice.volume, 0);
+      ASSERT_LE(voice.volume, 256);
+      ASSERT_GE(voice.panning, 0);
+      ASSERT_LE(voice.panning, 256);
+    }
+  }
+}
+
 TEST(DamagedModules, AreRefusedOrPlaySafely) {
   KAVLAN_REQUIRE_TEST_DATA("xm");
   const char* files[] = {"key_off.xm", "SetEnvPos.xm", "pattern_jump_ft2_break.xm", "zb-tnt.xm"};
@@ -52,17 +69,7 @@ TEST(DamagedModules, AreRefusedOrPlaySafely) {
       audio::WaveOutDevice device(60, 33000, 6, &mixer);
       player.SetMasterVolume(32);  // the widest volume range
       ASSERT_EQ(device.Attach(&player), 1);
-      audio::PcmBuffer buffer(44100, 5500, 16, 1, 0);
-      for (int refill = 0; refill < 30; ++refill) {
-        device.Refill(&buffer, 5500);
-        for (int i = 0; i < player.channel_count; ++i) {
-          const audio::Voice& voice = *player.channel_voices[i];
-          ASSERT_GE(voice.volume, 0);
-          ASSERT_LE(voice.volume, 256);
-          ASSERT_GE(voice.panning, 0);
-          ASSERT_LE(voice.panning, 256);
-        }
-      }
+      ASSERT_NO_FATAL_FAILURE(RefillKeepingVoicesInRange(device, player, 30));
       for (int i = 0; i < player.channel_count; ++i) {
         EXPECT_GE(player.channel(i).volume, 0);
         EXPECT_LE(player.channel(i).volume, 64);
@@ -94,17 +101,7 @@ TEST(DamagedModules, EnvelopeValuesFarAbove64MixWithinRange) {
   audio::WaveOutDevice device(60, 33000, 6, &mixer);
   player.SetMasterVolume(32);
   ASSERT_EQ(device.Attach(&player), 1);
-  audio::PcmBuffer buffer(44100, 5500, 16, 1, 0);
-  for (int refill = 0; refill < 16; ++refill) {
-    device.Refill(&buffer, 5500);
-    for (int i = 0; i < player.channel_count; ++i) {
-      const audio::Voice& voice = *player.channel_voices[i];
-      ASSERT_GE(voice.volume, 0);
-      ASSERT_LE(voice.volume, 256);
-      ASSERT_GE(voice.panning, 0);
-      ASSERT_LE(voice.panning, 256);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(RefillKeepingVoicesInRange(device, player, 16));
 }
 
 }  // namespace
