@@ -125,6 +125,20 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSo) {
   EXPECT_NE(result.output.find("--headless"), std::string::npos) << result.output;
 }
 
+// Expects the frame folders of two runs to hold the same files, byte for
+// byte; returns how many the first holds.
+size_t ExpectSameFrames(const fs::path& a, const fs::path& b) {
+  size_t frames = 0;
+  for (const auto& entry : fs::directory_iterator(a)) {
+    ++frames;
+    EXPECT_EQ(ReadFile(entry.path()), ReadFile(b / entry.path().filename())) << entry.path();
+  }
+  size_t frames_b = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(b)) ++frames_b;
+  EXPECT_EQ(frames, frames_b);
+  return frames;
+}
+
 // The whole run headless: exits 0, logs the exit, and two runs leave
 // byte-identical frames, logs and sound tracks.
 TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
@@ -143,15 +157,7 @@ TEST(HeadlessRun, RunsToTheEndAndRepeatsByteForByte) {
   EXPECT_EQ(sound.substr(0, 4), "RIFF");
   EXPECT_EQ(sound, ReadFile(runs[1] / "sound.wav"));
 
-  size_t frames = 0;
-  for (const auto& entry : fs::directory_iterator(runs[0] / "frames")) {
-    ++frames;
-    EXPECT_EQ(ReadFile(entry.path()), ReadFile(runs[1] / "frames" / entry.path().filename()))
-        << entry.path();
-  }
-  size_t frames_b = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(runs[1] / "frames")) ++frames_b;
-  EXPECT_EQ(frames, frames_b);
+  ExpectSameFrames(runs[0] / "frames", runs[1] / "frames");
 }
 
 // The names in the log's part_begin or part_end events, in order.
@@ -209,15 +215,7 @@ TEST(HeadlessRun, PlaysTheWholeTimelineInOrderAndRepeats) {
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << log;
 
   EXPECT_EQ(log, ReadFile(runs[1] / "log.jsonl"));
-  size_t frames = 0;
-  for (const auto& entry : fs::directory_iterator(runs[0] / "frames")) {
-    ++frames;
-    EXPECT_EQ(ReadFile(entry.path()), ReadFile(runs[1] / "frames" / entry.path().filename()))
-        << entry.path();
-  }
-  size_t frames_b = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(runs[1] / "frames")) ++frames_b;
-  EXPECT_EQ(frames, frames_b);
+  const size_t frames = ExpectSameFrames(runs[0] / "frames", runs[1] / "frames");
   EXPECT_GT(frames, 500u);
 }
 
