@@ -96,6 +96,21 @@ const NamedFile kNamedFiles[] = {
      "kavlan: data\\endpicture.tga: TGA: ", nullptr, 0},
 };
 
+// Runs the program on a pack of `records` in a fresh folder named `folder`:
+// it must exit with the file's status, say `named` and give the file's own
+// message, if it has one.
+void ExpectRunReports(const std::string& folder, const std::vector<resources::PackRecord>& records,
+                      const NamedFile& file, const char* named) {
+  const fs::path dir = FreshDir(folder);
+  WritePackTo(dir, records);
+  const Result run = RunIn(dir);
+  EXPECT_EQ(run.status, file.status) << run.output;
+  EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+  if (file.message) {
+    EXPECT_NE(run.output.find(file.message), std::string::npos) << run.output;
+  }
+}
+
 class BrokenDataSet : public ::testing::TestWithParam<NamedFile> {};
 
 TEST_P(BrokenDataSet, MissingFileIsNamed) {
@@ -105,14 +120,7 @@ TEST_P(BrokenDataSet, MissingFileIsNamed) {
   const size_t before = records.size();
   std::erase_if(records, [&](const resources::PackRecord& r) { return r.name == file.name; });
   ASSERT_EQ(records.size(), before - 1) << file.name << " is not in the generated pack";
-  const fs::path dir = FreshDir(std::string("missing_") + GetParam().name);
-  WritePackTo(dir, records);
-  const Result run = RunIn(dir);
-  EXPECT_EQ(run.status, file.status) << run.output;
-  EXPECT_NE(run.output.find(file.missing), std::string::npos) << run.output;
-  if (file.message) {
-    EXPECT_NE(run.output.find(file.message), std::string::npos) << run.output;
-  }
+  ExpectRunReports(std::string("missing_") + file.name, records, file, file.missing);
 }
 
 TEST_P(BrokenDataSet, DamagedFileIsNamedWithWhatIsWrong) {
@@ -126,14 +134,7 @@ TEST_P(BrokenDataSet, DamagedFileIsNamedWithWhatIsWrong) {
     found = true;
   }
   ASSERT_TRUE(found) << file.name << " is not in the generated pack";
-  const fs::path dir = FreshDir(std::string("damaged_") + GetParam().name);
-  WritePackTo(dir, records);
-  const Result run = RunIn(dir);
-  EXPECT_EQ(run.status, file.status) << run.output;
-  EXPECT_NE(run.output.find(file.damaged), std::string::npos) << run.output;
-  if (file.message) {
-    EXPECT_NE(run.output.find(file.message), std::string::npos) << run.output;
-  }
+  ExpectRunReports(std::string("damaged_") + file.name, records, file, file.damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachNamedFile, BrokenDataSet, ::testing::ValuesIn(kNamedFiles),
