@@ -77,6 +77,13 @@ uint32_t AppendCut(SceneObject& mesh, uint32_t p, uint32_t q) {
   return n;
 }
 
+// True when `points` more points and `polygons` more Polygons stay below the
+// mesh's capacities (the last place of each is never used).
+bool HasRoom(const SceneObject& mesh, uint32_t points, uint32_t polygons) {
+  return mesh.working_point_count + points < mesh.point_capacity &&
+         mesh.working_polygon_count + polygons < mesh.polygon_capacity;
+}
+
 void AppendTriangle(SceneObject& mesh, uint32_t source, uint32_t a, uint32_t b, uint32_t c) {
   const uint32_t n = mesh.working_polygon_count++;
   mesh.polygons[n] = {{a, b, c}, 0, mesh.polygons[source].surface};
@@ -110,10 +117,7 @@ void ClipAgainstPlane(SceneObject& mesh, const Plane& plane, uint32_t bit) {
       if (!out0 && !out1) continue;
       polygon.flags |= flag;
       if (out0 && out1) continue;
-      if (mesh.working_point_count + 1 >= mesh.point_capacity ||
-          mesh.working_polygon_count + 1 >= mesh.polygon_capacity) {
-        return;
-      }
+      if (!HasRoom(mesh, 1, 1)) return;
       const uint32_t in = out0 ? idx[1] : idx[0], out = out0 ? idx[0] : idx[1];
       const uint32_t cut = AppendCut(mesh, in, out);
       const uint32_t line = mesh.working_polygon_count++;
@@ -130,20 +134,14 @@ void ClipAgainstPlane(SceneObject& mesh, const Plane& plane, uint32_t bit) {
     if (count == 2) {
       const int i = !out[0] ? 0 : (!out[1] ? 1 : 2);  // the inside point
       const uint32_t in = idx[i], next = idx[(i + 1) % 3], previous = idx[(i + 2) % 3];
-      if (mesh.working_point_count + 2 >= mesh.point_capacity ||
-          mesh.working_polygon_count + 1 >= mesh.polygon_capacity) {
-        return;
-      }
+      if (!HasRoom(mesh, 2, 1)) return;
       const uint32_t a = AppendCut(mesh, in, next);
       const uint32_t b = AppendCut(mesh, in, previous);
       AppendTriangle(mesh, n, in, a, b);
     } else {
       const int o = out[0] ? 0 : (out[1] ? 1 : 2);  // the outside point
       const uint32_t away = idx[o], before = idx[(o + 2) % 3], after = idx[(o + 1) % 3];
-      if (mesh.working_point_count + 2 >= mesh.point_capacity ||
-          mesh.working_polygon_count + 2 >= mesh.polygon_capacity) {
-        return;
-      }
+      if (!HasRoom(mesh, 2, 2)) return;
       const uint32_t a = AppendCut(mesh, before, away);
       const uint32_t b = AppendCut(mesh, after, away);
       AppendTriangle(mesh, n, before, a, after);
