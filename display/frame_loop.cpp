@@ -20,7 +20,7 @@ int32_t EscapeHeld() {
   if (g_frame_budget != 0 && g_frames_presented - g_part_first_frame >= g_frame_budget) {
     if (!g_budget_tapped) {
       g_budget_tapped = true;
-      return int32_t(int16_t(0x8001));
+      return int32_t(platform::kEscapeHeld);
     }
   }
   return int32_t(platform::EscapeState());

@@ -25,6 +25,14 @@ constexpr uint16_t kMaxEnvelopeValue = 64;
 
 std::string Range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
 
+// File bytes shown in a refusal, which stays one line of plain text.
+std::string Printable(const char* bytes, size_t count) {
+  std::string text(bytes, count);
+  for (char& c : text)
+    if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7E) c = '?';
+  return text;
+}
+
 class Loader {
  public:
   Loader(const uint8_t* data, size_t size, Song& song)
@@ -74,7 +82,7 @@ bool Loader::Header() {
   xm::ReadModuleStart(start, header);
   if (memcmp(header.signature.data(), xm::kSignature, xm::kSignatureLength) != 0)
     return Fail(0, "XM signature", "\"Extended Module: \"",
-                "\"" + std::string(header.signature.data(), xm::kSignatureLength) + "\"");
+                "\"" + Printable(header.signature.data(), xm::kSignatureLength) + "\"");
   song_.name = header.name;
   song_.tracker_name = header.tracker_name;
 

@@ -53,7 +53,7 @@ int16_t EscapeState() {
   const int16_t state =
       g_backend == Backend::Headless ? headless::EscapeState() : sdl::EscapeState();
   if (state != 0) return state;
-  if (RunLimitReached()) return int16_t(0x8001);
+  if (RunLimitReached()) return kEscapeHeld;
   return 0;
 }
 

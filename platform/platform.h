@@ -45,8 +45,12 @@ bool WindowClosed();
 // as Sleep.
 void SleepUnlessClosed(uint32_t ms);
 
+// The key state of a held key: the high bit (held) and the low bit (pressed
+// since the last query).
+inline constexpr int16_t kEscapeHeld = int16_t(0x8001);
+
 // State of the Escape key as GetAsyncKeyState(27) reports it: nonzero while
-// held. Closing the window counts as Escape held from then on, so every part
+// held (kEscapeHeld). Closing the window counts as Escape held from then on, so every part
 // ends and the run shuts down cleanly.
 int16_t EscapeState();
 

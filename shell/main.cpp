@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "display/mode_search.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/video.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
   // Any display option, or a headless run, stands in for the dialog.
   launch.show_dialog =
       options.display_mode_choice == 0 && !options.headless && !options.timedemo;
-  launch.display_mode_choice = options.display_mode_choice != 0 ? options.display_mode_choice : 32;
+  launch.display_mode_choice =
+      options.display_mode_choice != 0 ? options.display_mode_choice : display::kWindowed;
   launch.bit_depth = options.bit_depth;
   launch.timedemo = options.timedemo;
   launch.timedemo_frames = uint32_t(options.timedemo_frames);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "display/mode_search.h"
 
 namespace shell {
 namespace {
@@ -86,9 +87,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     } else if (arg == "--fullscreen") {
       if (!take_value()) return false;
       if (value == "res") {
-        o.display_mode_choice = 17;
+        o.display_mode_choice = display::kResolutionFirst;
       } else if (value == "depth") {
-        o.display_mode_choice = 18;
+        o.display_mode_choice = display::kBitDepthFirst;
       } else {
         *error = "--fullscreen takes res or depth, not '" + value + "'";
         return false;
@@ -157,7 +158,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     *error = "--windowed and --fullscreen exclude each other";
     return false;
   }
-  if (windowed) o.display_mode_choice = 32;
+  if (windowed) o.display_mode_choice = display::kWindowed;
   if (o.fps_given && !o.headless) {
     *error = "--fps applies to --headless runs only";
     return false;

@@ -2,9 +2,7 @@
 
 namespace shell {
 
-int32_t g_display_mode_choice = 17;
-int32_t g_bit_depth = 32;
-int32_t g_dialog_result = 0;
+SetupChoice g_setup;
 
 namespace {
 
@@ -37,42 +35,42 @@ intptr_t SetupDialogProcedure(platform::DialogHost& host, uint32_t message, uint
     case platform::kWmInitDialog:
       host.CheckButton(kIdResolutionFirst);
       host.CheckButton(kId32Bpp);
-      g_display_mode_choice = 17;
-      g_bit_depth = 32;
+      g_setup.display_mode = display::kResolutionFirst;
+      g_setup.bit_depth = 32;
       return 1;
 
     case platform::kWmCommand:
       // The whole wParam: a notification code in the high word is no click.
       switch (wparam) {
         case platform::kIdOk:
-          g_dialog_result = 2;
+          g_setup.result = kDialogAccepted;
           host.EndDialog(1);
           return 1;
         case platform::kIdCancel:
-          g_dialog_result = 1;
+          g_setup.result = kDialogCancelled;
           host.EndDialog(1);
           return 1;
         case kIdResolutionFirst:
-          g_display_mode_choice = 17;
+          g_setup.display_mode = display::kResolutionFirst;
           return 1;
         case kIdBitDepthFirst:
-          g_display_mode_choice = 18;
+          g_setup.display_mode = display::kBitDepthFirst;
           return 1;
         case kIdWindowed:
-          g_display_mode_choice = 32;
+          g_setup.display_mode = display::kWindowed;
           return 1;
         case kId16Bpp:
-          g_bit_depth = 16;
+          g_setup.bit_depth = 16;
           return 1;
         case kId32Bpp:
-          g_bit_depth = 32;
+          g_setup.bit_depth = 32;
           return 1;
         default:
           return 0;
       }
 
     case platform::kWmDestroy:
-      if (g_dialog_result != 2) g_dialog_result = 1;
+      if (g_setup.result != 2) g_setup.result = kDialogCancelled;
       return 1;
 
     default:

@@ -1,21 +1,31 @@
 // The setup dialog: how the full-screen mode is looked for (or the window),
-// and the preferred bit depth. It sets three process-wide values and nothing
-// else; the display interprets the choice.
+// and the preferred bit depth. It fills in the process-wide SetupChoice and
+// nothing else; the display interprets the choice.
 #pragma once
 
 #include <cstdint>
 
+#include "display/mode_search.h"
 #include "platform/dialog.h"
 
 namespace shell {
 
-// 17 = resolution first, 18 = bit depth first, 32 = windowed.
-extern int32_t g_display_mode_choice;
-// 16 or 32.
-extern int32_t g_bit_depth;
-// 0 = not ended (the shell clears it before the dialog), 1 = cancelled or
-// closed, 2 = accepted with "Go!".
-extern int32_t g_dialog_result;
+// How the dialog ended.
+enum DialogResult : int32_t {
+  kDialogOpen = 0,       // not ended (the shell clears it before the dialog)
+  kDialogCancelled = 1,  // Escape or the close box
+  kDialogAccepted = 2,   // "Go!" or Enter
+};
+
+// What the dialog decided (or the command line in its place): read by the
+// start-up to open the display.
+struct SetupChoice {
+  // display::kResolutionFirst, display::kBitDepthFirst or display::kWindowed.
+  int32_t display_mode = display::kResolutionFirst;
+  int32_t bit_depth = 32;  // 16 or 32; a window is always 32
+  DialogResult result = kDialogOpen;
+};
+extern SetupChoice g_setup;
 
 // Control ids of the dialog.
 inline constexpr int kIdResolutionFirst = 1000;

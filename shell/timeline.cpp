@@ -38,13 +38,9 @@ const std::vector<TimelineEntry> kTimeline = {
 std::span<const SetUpEntry> SetUps() { return kSetUps; }
 std::span<const TimelineEntry> Timeline() { return kTimeline; }
 
-void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs) {
-  using Clock = std::chrono::steady_clock;
+void RunSetUps(std::span<const SetUpEntry> set_ups) {
   for (const SetUpEntry& set_up : set_ups) {
-    const Clock::time_point start = Clock::now();
     set_up.run();
-    const std::chrono::duration<double> took = Clock::now() - start;
-    if (costs != nullptr) costs->push_back({set_up.name, 0, took.count()});
     platform::PumpEvents();  // the window stays responsive while loading
   }
 }

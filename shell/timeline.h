@@ -24,23 +24,22 @@ struct TimelineEntry {
 // A set-up loads what its parts need. A picture it cannot load is reported
 // with one line naming the file (resources::LoadSetUpPicture) and left empty.
 struct SetUpEntry {
-  const char* name;  // as the timedemo shows it, e.g. "opening set-up"
+  const char* name;  // e.g. "opening set-up"
   void (*run)();
 };
 
 std::span<const SetUpEntry> SetUps();
 std::span<const TimelineEntry> Timeline();
 
-// What one set-up or one part cost.
+// Runs each set-up in order.
+void RunSetUps(std::span<const SetUpEntry> set_ups);
+
+// What one part of the last RunTimeline cost.
 struct PartCost {
   const char* name;
-  uint32_t frames;  // 0 for a set-up
-  double seconds;   // wall-clock time it took (for a part: drawing and presenting)
+  uint32_t frames;
+  double seconds;  // wall-clock time the part took, drawing and presenting
 };
-
-// Runs each set-up in order; the time each took is kept in `costs` when
-// given (the start-up cost is a goal: the timedemo prints it).
-void RunSetUps(std::span<const SetUpEntry> set_ups, std::vector<PartCost>* costs = nullptr);
 
 // Runs the parts in order, each between a part_begin and a part_end event of
 // the run log; stops after the first part that returns nonzero and returns

@@ -17,21 +17,11 @@
 namespace shell {
 namespace {
 
-void PrintSetUpCosts(const std::vector<PartCost>& costs) {
-  double total = 0.0;
-  std::printf("%-20s %10s\n", "set-up", "ms");
-  for (const PartCost& cost : costs) {
-    std::printf("%-20s %10.3f\n", cost.name, cost.seconds * 1000.0);
-    total += cost.seconds;
-  }
-  std::printf("%-20s %10.3f\n\n", "all set-ups", total * 1000.0);
-}
-
 void PrintPartCosts(const std::vector<PartCost>& costs) {
-  std::printf("%-16s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
+  std::printf("%-14s %8s %10s %9s\n", "part", "frames", "ms/frame", "fps");
   for (const PartCost& cost : costs) {
     const double per_frame = cost.frames ? cost.seconds / cost.frames : 0.0;
-    std::printf("%-16s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
+    std::printf("%-14s %8u %10.3f %9.1f\n", cost.name, cost.frames, per_frame * 1000.0,
                 per_frame > 0.0 ? 1.0 / per_frame : 0.0);
   }
 }
@@ -43,23 +33,22 @@ int WinMain(const LaunchOptions& launch) {
   // every file is read from disk.
   resources::OpenPack(resources::kPackFileName);
 
-  g_dialog_result = 0;
+  g_setup.result = kDialogOpen;
   if (launch.show_dialog) {
     if (RunSetupDialog() < 0) {
       std::fprintf(stderr, "kavlan: the setup dialog cannot be shown\n");
       return 1;
     }
-    if (g_dialog_result != 2) return 0;
+    if (g_setup.result != kDialogAccepted) return 0;
   } else {
-    g_display_mode_choice = launch.display_mode_choice;
-    g_bit_depth = launch.bit_depth;
-    g_dialog_result = 2;
+    g_setup.display_mode = launch.display_mode_choice;
+    g_setup.bit_depth = launch.bit_depth;
+    g_setup.result = kDialogAccepted;
   }
 
   if (!StartUp()) return 1;
 
-  std::vector<PartCost> set_up_costs;
-  RunSetUps(SetUps(), &set_up_costs);
+  RunSetUps(SetUps());
   platform::Sleep(1000);
   if (!StartMusicPlayback()) return 1;
 
@@ -67,10 +56,7 @@ int WinMain(const LaunchOptions& launch) {
   display::SetPartFrameBudget(launch.timedemo ? launch.timedemo_frames : 0);
   RunTimeline(Timeline(), &costs);
   ShutDown();
-  if (launch.timedemo) {
-    PrintSetUpCosts(set_up_costs);
-    PrintPartCosts(costs);
-  }
+  if (launch.timedemo) PrintPartCosts(costs);
   return 0;
 }
 
@@ -79,14 +65,14 @@ bool StartUp() {
   // arithmetic: there is no processor path to enable and no code to patch.
 
   // A window is always 32 bits, whatever the dialog said.
-  if (g_display_mode_choice & display::kWindowed) g_bit_depth = 32;
+  if (g_setup.display_mode & display::kWindowed) g_setup.bit_depth = 32;
   display::AllocateFrameBuffer();
 
   // The module is loaded before the display opens.
   if (!CreateMusicAudio()) return false;
 
-  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_bit_depth,
-                           g_display_mode_choice) != 0) {
+  if (display::DisplayOpen(display::kFrameWidth, display::kFrameHeight, g_setup.bit_depth,
+                           g_setup.display_mode) != 0) {
     platform::ShowMessage("Not enough", "Videocard");
     return false;
   }

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "display/mode_search.h"
+
 namespace shell {
 
 struct LaunchOptions {
   // True: the setup dialog asks. False: the choice and depth below are used
   // as if the dialog had been accepted with them.
   bool show_dialog = true;
-  int32_t display_mode_choice = 17;
+  int32_t display_mode_choice = display::kResolutionFirst;
   int32_t bit_depth = 32;
   // Measure and print what each part's frames cost (--timedemo); with a
   // nonzero budget each part ends after that many frames.

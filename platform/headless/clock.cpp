@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 
 namespace platform::headless {
 namespace {
@@ -37,7 +38,7 @@ int16_t EscapeState() {
     held = EscapeScript().front();
     EscapeScript().pop_front();
   }
-  return held ? int16_t(0x8001) : 0;
+  return held ? kEscapeHeld : int16_t(0);
 }
 
 void ScriptEscape(std::vector<bool> answers) {

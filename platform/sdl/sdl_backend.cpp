@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/platform.h"
+
 namespace platform::sdl {
 namespace {
 std::atomic<bool> g_escape{false};
@@ -72,7 +74,7 @@ int16_t EscapeState() {
   PumpEvents();
   const bool held = g_escape.load(std::memory_order_acquire) ||
                     g_closed.load(std::memory_order_acquire);
-  return held ? int16_t(0x8001) : 0;
+  return held ? kEscapeHeld : int16_t(0);
 }
 
 void ShowMessage(const char* text, const char* caption) {

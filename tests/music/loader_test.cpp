@@ -265,6 +265,13 @@ TEST(XmLoader, SignatureMustMatchExactly) {
     EXPECT_FALSE(Load(bad.Build(), song, &error)) << "letter " << i;
     EXPECT_NE(error.find("signature"), std::string::npos);
   }
+  // The refusal quotes what it found on one line of plain text.
+  XmBuilder bad = b;
+  bad.signature[3] = '\n';
+  std::string error;
+  EXPECT_FALSE(Load(bad.Build(), song, &error));
+  EXPECT_EQ(error,
+            "XM signature at offset 0: expected \"Extended Module: \", found \"Ext?nded Module: \"");
 }
 
 TEST(XmLoader, RefusesAbsurdValues) {

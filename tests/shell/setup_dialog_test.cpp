@@ -53,16 +53,16 @@ TEST(SetupDialog, MessageSequencesSetTheThreeValues) {
        17, 32, 2},
   };
   for (const DialogCase& c : cases) {
-    shell::g_display_mode_choice = -1;
-    shell::g_bit_depth = -1;
-    shell::g_dialog_result = 0;
+    shell::g_setup.display_mode = -1;
+    shell::g_setup.bit_depth = -1;
+    shell::g_setup.result = shell::kDialogOpen;
     RecordingHost host;
     for (const Message& m : c.messages) {
       shell::SetupDialogProcedure(host, m.message, m.wparam);
     }
-    EXPECT_EQ(shell::g_display_mode_choice, c.choice) << c.name;
-    EXPECT_EQ(shell::g_bit_depth, c.depth) << c.name;
-    EXPECT_EQ(shell::g_dialog_result, c.result) << c.name;
+    EXPECT_EQ(shell::g_setup.display_mode, c.choice) << c.name;
+    EXPECT_EQ(shell::g_setup.bit_depth, c.depth) << c.name;
+    EXPECT_EQ(shell::g_setup.result, c.result) << c.name;
     EXPECT_EQ(host.checked, (std::vector<int>{1000, 1004})) << c.name;
   }
 }
@@ -112,10 +112,10 @@ TEST(StartUp, WindowedForcesThirtyTwoBits) {
   // The start-up loads the song from the generated data in the build folder.
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(KAVLAN_BUILD_DIR);
-  shell::g_display_mode_choice = 32;
-  shell::g_bit_depth = 16;
+  shell::g_setup.display_mode = display::kWindowed;
+  shell::g_setup.bit_depth = 16;
   ASSERT_TRUE(shell::StartUp());
-  EXPECT_EQ(shell::g_bit_depth, 32);
+  EXPECT_EQ(shell::g_setup.bit_depth, 32);
   EXPECT_EQ(display::State().full_screen, 0);
   EXPECT_EQ(display::State().mode_bits_per_pixel, 32);
   EXPECT_EQ(display::State().rect_x1, 399);
@@ -136,8 +136,8 @@ TEST(StartUp, TheModuleLoadsBeforeTheDisplayOpens) {
   resources::OpenPack(nullptr);  // read from this empty folder: no module
   display::DisplayClose();
   // Full screen: a mode set headless makes the surface active.
-  shell::g_display_mode_choice = display::kResolutionFirst;
-  shell::g_bit_depth = 32;
+  shell::g_setup.display_mode = display::kResolutionFirst;
+  shell::g_setup.bit_depth = 32;
   EXPECT_FALSE(shell::StartUp());
   EXPECT_EQ(display::State().surface_active, 0);
   std::filesystem::current_path(previous);

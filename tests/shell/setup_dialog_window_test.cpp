@@ -67,11 +67,11 @@ TEST_F(SetupDialogWindow, ShowsTwoIndependentGroupsAndGo) {
     EXPECT_FALSE(Active(window, "Prio. Resolution"));
     PressKey(window, GDK_KEY_Return);
   });
-  shell::g_dialog_result = 0;
+  shell::g_setup.result = shell::kDialogOpen;
   EXPECT_EQ(shell::RunSetupDialog(), 1);
-  EXPECT_EQ(shell::g_dialog_result, 2);
-  EXPECT_EQ(shell::g_display_mode_choice, display::kWindowed);
-  EXPECT_EQ(shell::g_bit_depth, 16);
+  EXPECT_EQ(shell::g_setup.result, shell::kDialogAccepted);
+  EXPECT_EQ(shell::g_setup.display_mode, display::kWindowed);
+  EXPECT_EQ(shell::g_setup.bit_depth, 16);
 }
 
 // Tab follows the controls: the mode group, the bit-depth group, "Go!", and
@@ -96,7 +96,7 @@ TEST_F(SetupDialogWindow, CancellingStartsNothing) {
   shell::LaunchOptions launch;
   launch.show_dialog = true;
   EXPECT_EQ(shell::WinMain(launch), 0);
-  EXPECT_EQ(shell::g_dialog_result, 1);
+  EXPECT_EQ(shell::g_setup.result, shell::kDialogCancelled);
   EXPECT_EQ(display::State().surface_active, 0);
   EXPECT_EQ(shell::g_mixer, mixer_before) << "the audio objects were created";
 }
