@@ -173,8 +173,9 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
 }
 #endif
 
-void DrawRow(const RowContext& context, int32_t row, const Edge& a,
-             const Edge& b) {
+// Sets up the span of one row; false when the row draws nothing.
+bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge& b,
+              Span& span) {
   const Edge& left = a.value[0] <= b.value[0] ? a : b;
   const Edge& right = a.value[0] <= b.value[0] ? b : a;
   const int32_t width = context.target->width;
@@ -182,16 +183,16 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
   int32_t left_pixel = RoundUpHalf(left.value[0]);
   int32_t right_limit = RoundUpHalf(right.value[0]);
   float prestep = static_cast<float>(left_pixel) - left.value[0];
-  if (left_pixel >= width || right_limit <= 0) return;
+  if (left_pixel >= width || right_limit <= 0) return false;
   if (left_pixel < 0) {
     prestep += static_cast<float>(-left_pixel);
     left_pixel = 0;
   }
   // The last column is never drawn.
   if (right_limit >= width - 1) right_limit = width - 1;
-  if (left_pixel >= right_limit) return;
+  if (left_pixel >= right_limit) return false;
 
-  Span span;
+  span = Span{};
   const uint32_t offset = context.target->row_offsets[row] + static_cast<uint32_t>(left_pixel);
   const TriangleSetup& setup = *context.setup;
   if (setup.frame_buffer != nullptr) span.pixels = setup.frame_buffer + offset;
@@ -202,8 +203,7 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
 #if defined(__SSE2__)
   if (raster_vector_kernels) {
     SetUpSpanVector(context, left, right, dx, prestep, span);
-    context.filler(span, setup);
-    return;
+    return true;
   }
 #endif
   for (int k = 1; k < context.n; ++k) {
@@ -216,8 +216,27 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
     span.value[k - 1] = ToFixed(start);
     span.step[k - 1] = ToFixed(gradient);
   }
-  context.filler(span, setup);
+  return true;
 }
+
+// Rows are set up a few at a time before their spans are filled: the set-up
+// of one row does not wait for the previous row's filling, so the long chain
+// of division and conversions of each row overlaps with the others. The
+// spans are still filled top to bottom, one after the other.
+constexpr int kBatchedRows = 4;
+
+struct RowBatch {
+  Span spans[kBatchedRows];
+  int count = 0;
+
+  void Flush(const RowContext& context) {
+    for (int i = 0; i < count; ++i) context.filler(spans[i], *context.setup);
+    count = 0;
+  }
+  void Add(const RowContext& context, int32_t row, const Edge& a, const Edge& b) {
+    if (SetUpRow(context, row, a, b, spans[count]) && ++count == kBatchedRows) Flush(context);
+  }
+};
 
 }  // namespace
 
@@ -272,6 +291,7 @@ void RasteriseTriangle(TriangleSetup& setup) {
   const int32_t first_drawn = target.first_clip_row + 1;
   const int32_t end_row = std::min(bottom_row, target.last_clip_row);
   int32_t row = top_row;
+  RowBatch batch;
   while (row < end_row) {
     if (row == middle_row) {
       const float middle_prestep = static_cast<float>(middle_row) - v[middle].y;
@@ -287,11 +307,12 @@ void RasteriseTriangle(TriangleSetup& setup) {
       row = next;
       continue;
     }
-    DrawRow(context, row, long_edge, short_edge);
+    batch.Add(context, row, long_edge, short_edge);
     Advance(long_edge, n);
     Advance(short_edge, n);
     ++row;
   }
+  batch.Flush(context);
 }
 
 }  // namespace engine3d
