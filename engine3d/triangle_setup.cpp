@@ -89,6 +89,27 @@ Edge MakeEdge(const TriangleVertex& start, const TriangleVertex& end,
               float prestep, int n) {
   Edge edge;
   const float dy = end.y - start.y;
+#if defined(__SSE2__)
+  if (raster_vector_kernels) {
+    // Values 0 to 3 and 3 to 6 as two groups of four (value 3 twice, the
+    // same both times), with the plain loop's operations per value; values
+    // from n on stay 0 with step 0.
+    const __m128 dy4 = _mm_set1_ps(dy);
+    const __m128 prestep4 = _mm_set1_ps(prestep);
+    const __m128i count = _mm_set1_epi32(n);
+    for (int first : {0, 3}) {
+      const __m128 a = _mm_loadu_ps(&start.x + first);
+      const __m128 b = _mm_loadu_ps(&end.x + first);
+      const __m128 step = _mm_div_ps(_mm_sub_ps(b, a), dy4);
+      const __m128 value = _mm_add_ps(a, _mm_mul_ps(step, prestep4));
+      const __m128 used = _mm_castsi128_ps(_mm_cmpgt_epi32(
+          count, _mm_setr_epi32(first, first + 1, first + 2, first + 3)));
+      _mm_storeu_ps(&edge.step[first], _mm_and_ps(used, step));
+      _mm_storeu_ps(&edge.value[first], _mm_and_ps(used, value));
+    }
+    return edge;
+  }
+#endif
   for (int k = 0; k < n; ++k) {
     edge.step[k] = (Value(end, k) - Value(start, k)) / dy;
     edge.value[k] = Value(start, k) + edge.step[k] * prestep;
