@@ -137,13 +137,18 @@ void FillSmoothDepth(const Span& span, const TriangleSetup&) {
 
 // Runs `op(i, texel)` for each pixel of the span, with the texel at the
 // interpolated (u, v).
+// The steps and the count are read once: the pixels written through `op` are
+// of the same type, so the compiler would otherwise read them again after
+// every pixel.
 template <class Op>
 inline void ForEachTexel(const Span& span, const uint32_t* texels, Op op) {
   uint32_t u = span.value[0], v = span.value[1];
-  for (int32_t i = 0; i < span.count; ++i) {
+  const uint32_t du = span.step[0], dv = span.step[1];
+  const int32_t count = span.count;
+  for (int32_t i = 0; i < count; ++i) {
     op(i, texels[TexelIndex(u, v)]);
-    u += span.step[0];
-    v += span.step[1];
+    u += du;
+    v += dv;
   }
 }
 
@@ -154,14 +159,16 @@ template <bool kStore, class Test, class Op>
 inline void ForEachTexelDepth(const Span& span, const uint32_t* texels,
                               int depth_index, Test test, Op op) {
   uint32_t u = span.value[0], v = span.value[1], depth = span.value[depth_index];
-  const uint32_t depth_step = span.step[depth_index];
-  for (int32_t i = 0; i < span.count; ++i) {
-    if (test(depth, span.depth[i])) {
+  const uint32_t du = span.step[0], dv = span.step[1], depth_step = span.step[depth_index];
+  const int32_t count = span.count;
+  uint32_t* const depths = span.depth;
+  for (int32_t i = 0; i < count; ++i) {
+    if (test(depth, depths[i])) {
       op(i, texels[TexelIndex(u, v)]);
-      if (kStore) span.depth[i] = depth;
+      if (kStore) depths[i] = depth;
     }
-    u += span.step[0];
-    v += span.step[1];
+    u += du;
+    v += dv;
     depth += depth_step;
   }
 }
@@ -171,17 +178,20 @@ constexpr auto kGreaterOrEqual = [](uint32_t depth, uint32_t stored) { return de
 constexpr auto kAlways = [](uint32_t, uint32_t) { return true; };
 
 void FillTexture(const Span& span, const TriangleSetup& setup) {
-  ForEachTexel(span, Texels(setup), [&](int32_t i, uint32_t texel) { span.pixels[i] = texel; });
+  uint32_t* const pixels = span.pixels;
+  ForEachTexel(span, Texels(setup), [pixels](int32_t i, uint32_t texel) { pixels[i] = texel; });
 }
 
 void FillTextureDepth(const Span& span, const TriangleSetup& setup) {
+  uint32_t* const pixels = span.pixels;
   ForEachTexelDepth<true>(span, Texels(setup), 2, kGreater,
-                          [&](int32_t i, uint32_t texel) { span.pixels[i] = texel; });
+                          [pixels](int32_t i, uint32_t texel) { pixels[i] = texel; });
 }
 
 void FillTextureDepthUntested(const Span& span, const TriangleSetup& setup) {
+  uint32_t* const pixels = span.pixels;
   ForEachTexelDepth<true>(span, Texels(setup), 2, kAlways,
-                          [&](int32_t i, uint32_t texel) { span.pixels[i] = texel; });
+                          [pixels](int32_t i, uint32_t texel) { pixels[i] = texel; });
 }
 
 void FillTextureAdditive(const Span& span, const TriangleSetup& setup) {

@@ -89,6 +89,27 @@ Edge MakeEdge(const TriangleVertex& start, const TriangleVertex& end,
               float prestep, int n) {
   Edge edge;
   const float dy = end.y - start.y;
+#if defined(__SSE2__)
+  if (raster_vector_kernels) {
+    // Values 0 to 3 and 3 to 6 as two groups of four (value 3 twice, the
+    // same both times), with the plain loop's operations per value; values
+    // from n on stay 0 with step 0.
+    const __m128 dy4 = _mm_set1_ps(dy);
+    const __m128 prestep4 = _mm_set1_ps(prestep);
+    const __m128i count = _mm_set1_epi32(n);
+    for (int first : {0, 3}) {
+      const __m128 a = _mm_loadu_ps(&start.x + first);
+      const __m128 b = _mm_loadu_ps(&end.x + first);
+      const __m128 step = _mm_div_ps(_mm_sub_ps(b, a), dy4);
+      const __m128 value = _mm_add_ps(a, _mm_mul_ps(step, prestep4));
+      const __m128 used = _mm_castsi128_ps(_mm_cmpgt_epi32(
+          count, _mm_setr_epi32(first, first + 1, first + 2, first + 3)));
+      _mm_storeu_ps(&edge.step[first], _mm_and_ps(used, step));
+      _mm_storeu_ps(&edge.value[first], _mm_and_ps(used, value));
+    }
+    return edge;
+  }
+#endif
   for (int k = 0; k < n; ++k) {
     edge.step[k] = (Value(end, k) - Value(start, k)) / dy;
     edge.value[k] = Value(start, k) + edge.step[k] * prestep;
@@ -173,8 +194,9 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
 }
 #endif
 
-void DrawRow(const RowContext& context, int32_t row, const Edge& a,
-             const Edge& b) {
+// Sets up the span of one row; false when the row draws nothing.
+bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge& b,
+              Span& span) {
   const Edge& left = a.value[0] <= b.value[0] ? a : b;
   const Edge& right = a.value[0] <= b.value[0] ? b : a;
   const int32_t width = context.target->width;
@@ -182,16 +204,16 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
   int32_t left_pixel = RoundUpHalf(left.value[0]);
   int32_t right_limit = RoundUpHalf(right.value[0]);
   float prestep = static_cast<float>(left_pixel) - left.value[0];
-  if (left_pixel >= width || right_limit <= 0) return;
+  if (left_pixel >= width || right_limit <= 0) return false;
   if (left_pixel < 0) {
     prestep += static_cast<float>(-left_pixel);
     left_pixel = 0;
   }
   // The last column is never drawn.
   if (right_limit >= width - 1) right_limit = width - 1;
-  if (left_pixel >= right_limit) return;
+  if (left_pixel >= right_limit) return false;
 
-  Span span;
+  span = Span{};
   const uint32_t offset = context.target->row_offsets[row] + static_cast<uint32_t>(left_pixel);
   const TriangleSetup& setup = *context.setup;
   if (setup.frame_buffer != nullptr) span.pixels = setup.frame_buffer + offset;
@@ -202,8 +224,7 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
 #if defined(__SSE2__)
   if (raster_vector_kernels) {
     SetUpSpanVector(context, left, right, dx, prestep, span);
-    context.filler(span, setup);
-    return;
+    return true;
   }
 #endif
   for (int k = 1; k < context.n; ++k) {
@@ -216,8 +237,27 @@ void DrawRow(const RowContext& context, int32_t row, const Edge& a,
     span.value[k - 1] = ToFixed(start);
     span.step[k - 1] = ToFixed(gradient);
   }
-  context.filler(span, setup);
+  return true;
 }
+
+// Rows are set up a few at a time before their spans are filled: the set-up
+// of one row does not wait for the previous row's filling, so the long chain
+// of division and conversions of each row overlaps with the others. The
+// spans are still filled top to bottom, one after the other.
+constexpr int kBatchedRows = 4;
+
+struct RowBatch {
+  Span spans[kBatchedRows];
+  int count = 0;
+
+  void Flush(const RowContext& context) {
+    for (int i = 0; i < count; ++i) context.filler(spans[i], *context.setup);
+    count = 0;
+  }
+  void Add(const RowContext& context, int32_t row, const Edge& a, const Edge& b) {
+    if (SetUpRow(context, row, a, b, spans[count]) && ++count == kBatchedRows) Flush(context);
+  }
+};
 
 }  // namespace
 
@@ -272,6 +312,7 @@ void RasteriseTriangle(TriangleSetup& setup) {
   const int32_t first_drawn = target.first_clip_row + 1;
   const int32_t end_row = std::min(bottom_row, target.last_clip_row);
   int32_t row = top_row;
+  RowBatch batch;
   while (row < end_row) {
     if (row == middle_row) {
       const float middle_prestep = static_cast<float>(middle_row) - v[middle].y;
@@ -287,11 +328,12 @@ void RasteriseTriangle(TriangleSetup& setup) {
       row = next;
       continue;
     }
-    DrawRow(context, row, long_edge, short_edge);
+    batch.Add(context, row, long_edge, short_edge);
     Advance(long_edge, n);
     Advance(short_edge, n);
     ++row;
   }
+  batch.Flush(context);
 }
 
 }  // namespace engine3d

@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine3d {
 
 struct Vector3 {
@@ -22,9 +26,18 @@ inline float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y +
 // callers that can meet one substitute a default first.
 inline void Normalise(Vector3& v) {
   const float length = Length(v);
+#if defined(__SSE2__)
+  // The three quotients in one vector division: each lane is the same
+  // correctly rounded quotient, without waiting for one division after
+  // another.
+  alignas(16) float q[4];
+  _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 1.0f), _mm_set1_ps(length)));
+  v = {q[0], q[1], q[2]};
+#else
   v.x /= length;
   v.y /= length;
   v.z /= length;
+#endif
 }
 
 inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

@@ -25,6 +25,26 @@ TEST(Vector3Ops, NormalisingZeroGivesNonNumbers) {
   EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z));
 }
 
+// Normalising divides all three components at once where the processor can:
+// each result must be the quotient that dividing that component alone gives.
+TEST(Vector3Ops, NormaliseGivesTheQuotientsOfSingleDivisions) {
+  uint32_t state = 12345u;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return float(int32_t(state)) * 1.0e-6f;
+  };
+  for (int i = 0; i < 1000; ++i) {
+    Vector3 v{next(), next(), next()};
+    if (i % 3 == 0) v.z *= 1.0e-30f;  // tiny and denormal components
+    const volatile float length = Length(v);
+    const Vector3 expected{v.x / length, v.y / length, v.z / length};
+    Normalise(v);
+    EXPECT_EQ(v.x, expected.x);
+    EXPECT_EQ(v.y, expected.y);
+    EXPECT_EQ(v.z, expected.z);
+  }
+}
+
 TEST(Vector3Ops, ReflectMirrorsAndNormalises) {
   Vector3 v{2, -2, 0};
   Reflect(v, {0, 1, 0});
