@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine3d {
 namespace {
 
@@ -11,9 +15,18 @@ namespace {
 // added to saturates there anyway); anything else, non-numbers included,
 // adds nothing.
 int ByteAmount(float amount) {
+#if defined(__SSE2__)
+  // Without branches, which the amounts of neighbouring elements take
+  // unpredictably: the maximum gives its second operand, 0, for a
+  // non-number, and the integer part of a value from 0 to 255 is the
+  // truncating conversion.
+  const __m128 low = _mm_max_ss(_mm_set_ss(amount), _mm_setzero_ps());
+  return _mm_cvttss_si32(_mm_min_ss(low, _mm_set_ss(255.0f)));
+#else
   if (amount >= 255.0f) return 255;
   if (amount > 0.0f) return int(amount);
   return 0;
+#endif
 }
 
 int Clamp8(int value) { return std::clamp(value, 0, 255); }
