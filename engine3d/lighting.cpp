@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine3d {
 namespace {
 
@@ -11,9 +15,18 @@ namespace {
 // added to saturates there anyway); anything else, non-numbers included,
 // adds nothing.
 int ByteAmount(float amount) {
+#if defined(__SSE2__)
+  // Without branches, which the amounts of neighbouring elements take
+  // unpredictably: the maximum gives its second operand, 0, for a
+  // non-number, and the integer part of a value from 0 to 255 is the
+  // truncating conversion.
+  const __m128 low = _mm_max_ss(_mm_set_ss(amount), _mm_setzero_ps());
+  return _mm_cvttss_si32(_mm_min_ss(low, _mm_set_ss(255.0f)));
+#else
   if (amount >= 255.0f) return 255;
   if (amount > 0.0f) return int(amount);
   return 0;
+#endif
 }
 
 int Clamp8(int value) { return std::clamp(value, 0, 255); }
@@ -42,8 +55,16 @@ struct Element {
   ColourRecord* colour;
 };
 
+// The unit vector from the element to the camera, the same for every light.
+Vector3 ToCamera(const Vector3& camera, const Vector3& position) {
+  Vector3 v = Difference(camera, position);
+  Normalise(v);
+  return v;
+}
+
+// `v` is ToCamera of the element (read only for a specular surface).
 void LightElement(const Element& e, const LightInObjectSpace& light,
-                  const SceneObject& source, float intensity) {
+                  const SceneObject& source, float intensity, const Vector3& v) {
   const Surface& surface = *e.surface;
   const Vector3& n = e.normal;
   float k = 1.0f, d = 1.0f, s = 0.0f;
@@ -69,8 +90,6 @@ void LightElement(const Element& e, const LightInObjectSpace& light,
       if (surface.specular > 0.0f) {
         Vector3 r{-l.x, -l.y, -l.z};
         Reflect(r, n);
-        Vector3 v = Difference(light.camera, e.position);
-        Normalise(v);
         s = Dot(r, v);
         if (double_sided && s < 0.0f) s = -s;
         if (s < 0.0f) s = 0.0f;
@@ -82,8 +101,6 @@ void LightElement(const Element& e, const LightInObjectSpace& light,
     if (surface.specular > 0.0f) {
       Vector3 r = light.direction;
       Reflect(r, n);
-      Vector3 v = Difference(light.camera, e.position);
-      Normalise(v);
       s = -Dot(r, v);
       if (s < 0.0f) s = 0.0f;
       s = Glossy(s, surface.glossiness);
@@ -114,15 +131,17 @@ void ClearColours(SceneObject& mesh, bool smooth) {
   }
 }
 
-void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mode,
-               bool smooth) {
-  const float intensity = light.intensity.value.x;
-  if (!(intensity >= kLightThreshold)) return;
-  if (shading_mode != kShadingLit) return;  // mode 0's grey level is never shown
-  if (!mesh.scene || !mesh.scene->surfaces || !mesh.points) return;
-  const SurfaceList& surfaces = *mesh.scene->surfaces;
+namespace {
 
-  LightInObjectSpace local;
+// The light and the camera in the mesh's object space; false when the light
+// adds nothing to this mesh.
+bool LocalLight(const SceneObject& mesh, const SceneObject& light, uint32_t shading_mode,
+                LightInObjectSpace& local) {
+  const float intensity = light.intensity.value.x;
+  if (!(intensity >= kLightThreshold)) return false;
+  if (shading_mode != kShadingLit) return false;  // mode 0's grey level is never shown
+  if (!mesh.scene || !mesh.scene->surfaces || !mesh.points) return false;
+
   const Matrix4 inverse = InverseWorldMatrix(mesh);
   local.position = light.world_position;
   TransformPoint(local.position, inverse);
@@ -142,22 +161,42 @@ void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mod
     local.cos_cone = float(std::cos(cone * kSpotDegreesToRadians));
     local.cos_inner = float(std::cos(inner * kSpotDegreesToRadians));
   }
+  return true;
+}
 
+struct ActiveLight {
+  const SceneObject* source;
+  LightInObjectSpace local;
+};
+
+// Lights every element by the lights of the list in their order. The
+// direction to the camera depends on the element only (every light brings
+// the camera into object space the same way), so it is found once per
+// element instead of once per light.
+void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count, bool smooth) {
+  if (count == 0) return;
+  const SurfaceList& surfaces = *mesh.scene->surfaces;
+  const Vector3 camera = lights[0].local.camera;
+  const auto light_all = [&](const Element& e) {
+    const Vector3 v = e.surface->specular > 0.0f ? ToCamera(camera, e.position) : Vector3{};
+    for (uint32_t l = 0; l < count; ++l) {
+      LightElement(e, lights[l].local, *lights[l].source, lights[l].source->intensity.value.x, v);
+    }
+  };
   if (smooth) {
     if (!mesh.point_normals || !mesh.point_colours) return;
-    const uint32_t count = std::min(mesh.point_count, mesh.point_capacity);
-    for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t points = std::min(mesh.point_count, mesh.point_capacity);
+    for (uint32_t i = 0; i < points; ++i) {
       const Point& p = mesh.points[i];
       if (p.surface >= surfaces.count) continue;
-      LightElement({Position(p), mesh.point_normals[i], &surfaces.surfaces[p.surface],
-                    &mesh.point_colours[i]},
-                   local, light, intensity);
+      light_all({Position(p), mesh.point_normals[i], &surfaces.surfaces[p.surface],
+                 &mesh.point_colours[i]});
     }
   } else {
     if (!mesh.polygons || !mesh.polygon_normals || !mesh.polygon_colours) return;
     const uint32_t points = std::min(mesh.point_count, mesh.point_capacity);
-    const uint32_t count = std::min(mesh.polygon_count, mesh.polygon_capacity);
-    for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t polygons = std::min(mesh.polygon_count, mesh.polygon_capacity);
+    for (uint32_t n = 0; n < polygons; ++n) {
       const Polygon& polygon = mesh.polygons[n];
       if (!polygon.IsTriangle() || polygon.flags != 0) continue;
       if (polygon.surface >= surfaces.count) continue;
@@ -166,11 +205,40 @@ void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mod
       const Point &p0 = mesh.points[i0], &p1 = mesh.points[i1], &p2 = mesh.points[i2];
       const Vector3 centre{(p0.x + p1.x + p2.x) * 0.3333f, (p0.y + p1.y + p2.y) * 0.3333f,
                            (p0.z + p1.z + p2.z) * 0.3333f};
-      LightElement({centre, mesh.polygon_normals[n], &surfaces.surfaces[polygon.surface],
-                    &mesh.polygon_colours[n]},
-                   local, light, intensity);
+      light_all({centre, mesh.polygon_normals[n], &surfaces.surfaces[polygon.surface],
+                 &mesh.polygon_colours[n]});
     }
   }
+}
+
+// Lights taken together per walk over the elements; more are taken in
+// further walks, which adds each element's shares in the same order.
+constexpr uint32_t kLightsPerWalk = 16;
+
+}  // namespace
+
+void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mode,
+               bool smooth) {
+  ActiveLight active{&light, {}};
+  if (LocalLight(mesh, light, shading_mode, active.local)) LightElements(mesh, &active, 1, smooth);
+}
+
+void LightMeshByScene(SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
+                      bool smooth) {
+  ActiveLight lights[kLightsPerWalk];
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    const SceneObject* light = scene.objects[i];
+    if (!light || light->kind != kLight) continue;
+    lights[count].source = light;
+    lights[count].local = LightInObjectSpace{};
+    if (!LocalLight(mesh, *light, shading_mode, lights[count].local)) continue;
+    if (++count == kLightsPerWalk) {
+      LightElements(mesh, lights, count, smooth);
+      count = 0;
+    }
+  }
+  LightElements(mesh, lights, count, smooth);
 }
 
 namespace {

@@ -35,6 +35,11 @@ void ClearColours(SceneObject& mesh, bool smooth);
 void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mode,
                bool smooth);
 
+// LightMesh for every light of the Scene in the Scene's order, with the same
+// result; the elements are walked once for all of them.
+void LightMeshByScene(SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
+                      bool smooth);
+
 // Ambient light per channel (red, green, blue).
 struct Ambient {
   int red = 0;

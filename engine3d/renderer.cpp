@@ -127,10 +127,7 @@ void Light(Renderer& renderer, SceneObject& mesh) {
   const bool smooth = renderer.smooth != 0;
   ClearColours(mesh, smooth);
   const Scene& scene = *renderer.scene;
-  for (uint32_t i = 0; i < scene.object_count; ++i) {
-    const SceneObject* light = scene.objects[i];
-    if (light && light->kind == kLight) LightMesh(mesh, *light, renderer.shading_mode, smooth);
-  }
+  LightMeshByScene(mesh, scene, renderer.shading_mode, smooth);
   if (smooth && renderer.shading_mode == kShadingLit) {
     ComposePointColours(mesh, PointAmbient(scene));
   }

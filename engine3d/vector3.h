@@ -30,9 +30,9 @@ inline void Normalise(Vector3& v) {
   // The three quotients in one vector division: each lane is the same
   // correctly rounded quotient, without waiting for one division after
   // another.
-  alignas(16) float q[4];
-  _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 1.0f), _mm_set1_ps(length)));
-  v = {q[0], q[1], q[2]};
+  const __m128 q = _mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 1.0f), _mm_set1_ps(length));
+  v = {_mm_cvtss_f32(q), _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1)),
+       _mm_cvtss_f32(_mm_shuffle_ps(q, q, 2))};
 #else
   v.x /= length;
   v.y /= length;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine3d/lighting.h"
 #include "render_fixture.h"
@@ -16,7 +18,7 @@ using testing::World;
 struct PointWorld : World {
   uint16_t surface_index;
   SceneObject* mesh;
-  PointWorld() {
+  explicit PointWorld(uint32_t capacity = 16) : World(capacity) {
     surface_index = AddSurface("s", 255, 255, 255);
     mesh = AddObject(scene, "points", kMesh);
     ReservePoints(*mesh, 8);
@@ -172,6 +174,59 @@ TEST(Lighting, FinalColoursSaturate) {
   // red: min(255, 200 + 100) = 255 -> 254 + 100 -> 255; green: 255 x 128 >>
   // 8 = 127 + 10; blue: 0 + 7.
   EXPECT_EQ(FinalFlatColour(c, s, {100, 100, 100}), 0xFF8907u);
+}
+
+}  // namespace
+}  // namespace engine3d
+
+namespace engine3d {
+namespace {
+
+// Lighting by all of a Scene's lights in one walk over the elements must add
+// exactly what lighting by one light after another adds, smooth and flat,
+// with specular highlights, and with more lights than one walk takes.
+TEST(Lighting, AllLightsAtOnceMatchOneLightAfterAnother) {
+  for (bool smooth : {true, false}) {
+    for (int light_count : {3, 21}) {
+      PointWorld world(32);
+      Surface& surface = world.surface(world.surface_index);
+      surface.specular = 0.6f;
+      surface.glossiness = 5.3f;
+      const uint32_t types[] = {kPointLight, kSpotLight, kDistantLight};
+      for (int l = 0; l < light_count; ++l) {
+        SceneObject* light = world.AddLight(types[l % 3], {float(l % 5) - 2.0f, 1.0f, -3.0f},
+                                            l == 1 ? 0.0f : 0.2f);  // one below the threshold
+        light->cone_angle.value.x = 40.0f;
+        light->edge_angle.value.x = 10.0f;
+      }
+      for (int i = 0; i < 8; ++i) {
+        world.Add({float(i) - 4.0f, float(i % 3), 6.0f + float(i)},
+                  Unit({float(i % 4) - 1.5f, 0.5f, -1.0f}));
+      }
+      for (uint32_t n = 0; n < world.mesh->polygon_count; ++n) {
+        world.mesh->polygons[n].points[1] = (n + 1) % 8;
+        world.mesh->polygons[n].points[2] = (n + 3) % 8;
+        world.mesh->polygon_normals[n] = world.mesh->point_normals[n];
+      }
+      const uint32_t count = smooth ? world.mesh->point_count : world.mesh->polygon_count;
+      ColourRecord* colours = smooth ? world.mesh->point_colours : world.mesh->polygon_colours;
+
+      ClearColours(*world.mesh, smooth);
+      for (uint32_t k = 0; k < world.scene.object_count; ++k) {
+        if (world.scene.objects[k]->kind == kLight) {
+          LightMesh(*world.mesh, *world.scene.objects[k], kShadingLit, smooth);
+        }
+      }
+      const std::vector<ColourRecord> one_by_one(colours, colours + count);
+      ClearColours(*world.mesh, smooth);
+      LightMeshByScene(*world.mesh, world.scene, kShadingLit, smooth);
+      EXPECT_EQ(std::memcmp(one_by_one.data(), colours, count * sizeof(ColourRecord)), 0)
+          << "smooth " << smooth << ", lights " << light_count;
+      int lit = 0;
+      for (const ColourRecord& c : one_by_one) lit += c.diffuse.red + c.specular.red;
+      EXPECT_GT(lit, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The vector kernels of the busiest fillers and the vector edge and span
 // set-up of the rasteriser against the plain loops that define their
-// arithmetic: the
-// same triangles over the same frame, depth buffer and textures must give
-// the same bits.
+// arithmetic: the same triangles over the same frame, depth buffer and
+// textures must give the same bits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
