@@ -86,7 +86,7 @@ void MorphSetUp() {
     engine3d::SceneObject* target =
         engine3d::AddObject(m.morph_scene, "Rotator of Vask", engine3d::kMesh);
     if (target == nullptr) continue;
-    scenefiles::LoadObject(*target, kTargetFiles[n], false);
+    LoadEffectObject(*target, kTargetFiles[n]);
     engine3d::ComputeNormals(*target);
     m.targets[size_t(n)] = target;
   }

@@ -1,10 +1,13 @@
 #include "effects/scene_set_up.h"
 
+#include <cstdio>
 #include <string>
 
 #include "display/frame_buffer.h"
 #include "platform/platform.h"
+#include "resources/file_reader.h"
 #include "resources/picture.h"
+#include "scenefiles/object_loader.h"
 #include "scenefiles/scene_loader.h"
 #include "scenefiles/scene_update.h"
 
@@ -15,8 +18,9 @@ const resources::Picture& FlarePicture() {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    // Optional: without the file the lights simply have no flare, unreported.
-    if (resources::LoadPicture(flare, "data\\flare.tga")) resources::ConvertPicture(flare, 32);
+    // Optional: without the file the lights simply have no flare; the reason
+    // is still given on one line, like every other picture left out.
+    resources::LoadSetUpPicture(flare, "data\\flare.tga", 32);
   }
   return flare;
 }
@@ -26,6 +30,9 @@ void LoadEffectScene(engine3d::Scene& scene, uint32_t object_capacity, std::stri
   engine3d::CreateScene(scene, object_capacity, nullptr);
   std::string error;
   if (!scenefiles::LoadScene(scene, name, &error)) {
+    const std::string missing = resources::OpenFailure(name);
+    if (!missing.empty()) error = missing;
+    std::fprintf(stderr, "kavlan: %.*s: %s\n", int(name.size()), name.data(), error.c_str());
     platform::ShowMessage(message_text, message_caption);
   }
   scenefiles::PrepareScene(scene);
@@ -40,6 +47,18 @@ void LoadEffectScene(engine3d::Scene& scene, uint32_t object_capacity, std::stri
       object->flare_picture = &flare;
     }
   }
+}
+
+bool LoadEffectObject(engine3d::SceneObject& mesh, std::string_view name) {
+  std::string error;
+  if (scenefiles::LoadObject(mesh, name, false, &error)) return true;
+  // The loader says only "cannot open"; the reader knows why (not in the pack,
+  // no such file on disk, ...).
+  const std::string missing = resources::OpenFailure(name);
+  if (!missing.empty()) error = missing;
+  std::fprintf(stderr, "kavlan: %.*s: %s; the object is left empty\n", int(name.size()),
+               name.data(), error.c_str());
+  return false;
 }
 
 std::unique_ptr<engine3d::Renderer> MakeFrameRenderer(engine3d::Scene& scene, uint32_t depth_mode,

@@ -19,8 +19,14 @@ namespace effects {
 void LoadEffectScene(engine3d::Scene& scene, uint32_t object_capacity, std::string_view name,
                      const char* message_text, const char* message_caption);
 
-// The flare picture, loaded on first use (empty when the file is missing).
+// The flare picture, loaded on first use (empty, with the reason on stderr,
+// when the file is missing or refused).
 const resources::Picture& FlarePicture();
+
+// Loads a LightWave object (without its surfaces) into `mesh`. A file that is
+// missing or refused is named with the reason on stderr and the mesh is left
+// as the loader left it; returns whether it loaded.
+bool LoadEffectObject(engine3d::SceneObject& mesh, std::string_view name);
 
 // A Renderer drawing the Scene into the frame buffer (400 x 300, 32 bits)
 // with the depth and shading modes given, its Surfaces' textures at

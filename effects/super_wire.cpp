@@ -8,6 +8,7 @@
 #include "display/frame_routines.h"
 #include "effects/effect_draw.h"
 #include "effects/effect_sort.h"
+#include "effects/scene_set_up.h"
 #include "effects/part_loop.h"
 #include "engine3d/array_ops.h"
 #include "engine3d/matrix4.h"
@@ -50,7 +51,7 @@ void SuperWireSetUp() {
   engine3d::CreateScene(w.scene, 1, nullptr);
   w.mesh = engine3d::AddObject(w.scene, "Super wire", engine3d::kMesh);
   if (w.mesh == nullptr) return;
-  scenefiles::LoadObject(*w.mesh, "data\\single.lwo", false);
+  LoadEffectObject(*w.mesh, "data\\single.lwo");
   engine3d::ComputeNormals(*w.mesh);
   w.turned_normals.resize(w.mesh->point_count);
   w.sort.Reserve(w.mesh->polygon_count);

@@ -1,5 +1,7 @@
 #include "scenefiles/object_loader.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine3d/mesh_preparation.h"
@@ -109,7 +111,13 @@ void ApplySetting(SurfaceList& list, Surface& surface, const SurfaceSetting& s) 
       // The list keeps the picture; one that cannot be loaded leaves the slot
       // (and the Surface) as they were.
       resources::Picture& slot = list.pictures[engine3d::IndexOfSurface(list, &surface)];
-      if (resources::LoadPicture(slot, s.text)) resources::ConvertPicture(slot, 32);
+      std::string why;
+      if (resources::LoadPicture(slot, s.text, &why)) {
+        resources::ConvertPicture(slot, 32);
+      } else {
+        std::fprintf(stderr, "kavlan: %s: %s; the surface is left untextured\n", s.text.c_str(),
+                     why.c_str());
+      }
       if (slot.pixels != nullptr) surface.texture = &slot;
       break;
     }

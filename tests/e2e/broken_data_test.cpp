@@ -33,7 +33,7 @@ struct Result {
 Result RunIn(const fs::path& dir) {
   const std::string out = (dir / "output.txt").string();
   const std::string command = "cd '" + dir.string() + "' && timeout 120 '" KAVLAN_BUILD_DIR
-                              "/kavlan' --headless --until 1500 >'" + out + "' 2>&1";
+                              "/kavlan' --headless --fps 10 --until 1500 >'" + out + "' 2>&1";
   const int raw = std::system(command.c_str());
   std::ifstream file(out);
   std::stringstream text;
@@ -73,43 +73,117 @@ void WritePackTo(const fs::path& dir, const std::vector<resources::PackRecord>& 
 }
 
 struct NamedFile {
-  const char* name;
-  const char* missing;   // on stderr when the file is not in the pack
-  const char* damaged;   // on stderr when it holds only its first bytes
-  const char* message;   // the program's own message, if it gives one (headless,
-                         // "caption: text" on stderr)
+  std::string name;
+  std::string missing;  // on stderr when the file is not in the pack
+  std::string damaged;  // on stderr when it holds only its first bytes
+  std::string message;  // the program's own message, if it gives one (headless,
+                        // "caption: text" on stderr)
   int status;
+  // For an object a scene names, the scene's line then says which object
+  // (missing, damaged).
+  std::string scene_missing = "";
+  std::string scene_damaged = "";
 };
 
-// Every file the program reads, with what a broken copy of it must give.
-const NamedFile kNamedFiles[] = {
+// The kinds of file the set-ups read, with what a broken copy of each gives.
+NamedFile Picture(const std::string& file) {
+  return {file, "kavlan: " + file + ": not in the data pack; the picture is left out",
+          "kavlan: " + file + ": TGA: ", "", 0};
+}
+// A picture a scene's object names for a surface.
+NamedFile SurfacePicture(const std::string& file, const std::string& format) {
+  return {file, "kavlan: " + file + ": not in the data pack; the surface is left untextured",
+          "kavlan: " + file + ": " + format + ": ", "", 0};
+}
+// An object an effect loads itself.
+NamedFile Object(const std::string& file) {
+  return {file, "kavlan: " + file + ": not in the data pack; the object is left empty",
+          "kavlan: " + file + ": ", "", 0};
+}
+// A scene: the placeholder message follows the reason.
+NamedFile Scene(const std::string& file, const std::string& message) {
+  return {file, "kavlan: " + file + ": not in the data pack", "kavlan: " + file + ": ", message, 0};
+}
+// An object a scene names: the scene's load fails at the object's line.
+NamedFile SceneObject(const std::string& scene, const std::string& file,
+                      const std::string& message) {
+  return {file, "kavlan: " + scene + ": line ", "kavlan: " + scene + ": line ", message, 0,
+          ": cannot open the object " + file, ": " + file + ": "};
+}
+
+// Every file the set-ups read.
+const std::vector<NamedFile> kNamedFiles = {
     {"data\\tonvek.xm", "kavlan: data\\tonvek.xm: not in the data pack",
      "kavlan: data\\tonvek.xm: ", "Song load error! (", 1},
-    {"data\\startpicture.tga",
-     "kavlan: data\\startpicture.tga: not in the data pack; the picture is left out",
-     "kavlan: data\\startpicture.tga: TGA: ", nullptr, 0},
-    {"data\\floormap.tga",
-     "kavlan: data\\floormap.tga: not in the data pack; the picture is left out",
-     "kavlan: data\\floormap.tga: TGA: ", nullptr, 0},
-    {"data\\endpicture.tga",
-     "kavlan: data\\endpicture.tga: not in the data pack; the picture is left out",
-     "kavlan: data\\endpicture.tga: TGA: ", nullptr, 0},
+    Picture("data\\startpicture.tga"),
+    Picture("data\\floormap.tga"),
+    Picture("data\\endpicture.tga"),
+    Picture("data\\metaback.tga"),
+    Picture("data\\qbild.tga"),
+    Picture("data\\singleback.tga"),
+    Picture("data\\meta_tmap.tga"),
+    Picture("data\\meta_emap.tga"),
+    Picture("data\\morph\\morph_tmap.tga"),
+    Picture("data\\morph\\morph_emap.tga"),
+    Picture("data\\flare.tga"),
+    Object("data\\single.lwo"),
+    Object("data\\morph\\morph01.lwo"),
+    Object("data\\morph\\morph02.lwo"),
+    Object("data\\morph\\morph03.lwo"),
+    Scene("data\\morph\\wire.lws", "asd7as: asdasd"),
+    Scene("data\\odlar\\main.lws", "asdas: asdasd"),
+    Scene("data\\odlar\\second.lws", "asdas: asdasd"),
+    SceneObject("data\\morph\\wire.lws", "data\\morph\\panels.lwo", "asd7as: asdasd"),
+    SceneObject("data\\morph\\wire.lws", "data\\morph\\lattice.lwo", "asd7as: asdasd"),
+    SceneObject("data\\odlar\\main.lws", "data\\odlar\\mirror.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\main.lws", "data\\odlar\\stalk.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\main.lws", "data\\odlar\\ring.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\main.lws", "data\\odlar\\moon.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\second.lws", "data\\odlar\\floor.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\second.lws", "data\\odlar\\column.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\second.lws", "data\\odlar\\crystal.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\second.lws", "data\\odlar\\banner.lwo", "asdas: asdasd"),
+    SceneObject("data\\odlar\\second.lws", "data\\odlar\\colonnade.lwo", "asdas: asdasd"),
+    SurfacePicture("data\\morph\\panel.tga", "TGA"),
+    SurfacePicture("data\\odlar\\mirror.tga", "TGA"),
+    SurfacePicture("data\\odlar\\stalk.tga", "TGA"),
+    SurfacePicture("data\\odlar\\moon.tga", "TGA"),
+    SurfacePicture("data\\odlar\\tiles.tga", "TGA"),
+    SurfacePicture("data\\odlar\\column.bmp", "BMP"),
+    SurfacePicture("data\\odlar\\banner.tga", "TGA"),
 };
 
 // Runs the program on a pack of `records` in a fresh folder named `folder`:
-// it must exit with the file's status, say `named` and give the file's own
+// it must exit with the file's status, say `named` and `also_named` and give the file's own
 // message, if it has one.
 void ExpectRunReports(const std::string& folder, const std::vector<resources::PackRecord>& records,
-                      const NamedFile& file, const char* named) {
+                      const NamedFile& file, const std::string& named,
+                      const std::string& also_named) {
   const fs::path dir = FreshDir(folder);
   WritePackTo(dir, records);
   const Result run = RunIn(dir);
   EXPECT_EQ(run.status, file.status) << run.output;
   EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
-  if (file.message) {
+  EXPECT_NE(run.output.find(also_named), std::string::npos) << run.output;
+  if (!file.message.empty()) {
     EXPECT_NE(run.output.find(file.message), std::string::npos) << run.output;
   }
 }
+
+// Where a damaged copy of a file is cut short. A binary file is cut after its
+// headers, so it claims more than it holds. A scene is text read line by line
+// (a shorter scene is still a scene): it is cut inside the path of its first
+// object, as a copy that stopped early leaves it.
+size_t DamagedSize(const std::string& name, const std::vector<uint8_t>& bytes) {
+  if (name.ends_with(".lws")) {
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t object = text.find("LoadObject data");
+    if (object != std::string::npos) return object + std::string("LoadObject data").size();
+  }
+  return std::min<size_t>(bytes.size(), 100);
+}
+
+void PrintTo(const NamedFile& file, std::ostream* os) { *os << file.name; }
 
 class BrokenDataSet : public ::testing::TestWithParam<NamedFile> {};
 
@@ -120,7 +194,8 @@ TEST_P(BrokenDataSet, MissingFileIsNamed) {
   const size_t before = records.size();
   std::erase_if(records, [&](const resources::PackRecord& r) { return r.name == file.name; });
   ASSERT_EQ(records.size(), before - 1) << file.name << " is not in the generated pack";
-  ExpectRunReports(std::string("missing_") + file.name, records, file, file.missing);
+  ExpectRunReports(std::string("missing_") + file.name, records, file, file.missing,
+                   file.scene_missing);
 }
 
 TEST_P(BrokenDataSet, DamagedFileIsNamedWithWhatIsWrong) {
@@ -129,12 +204,12 @@ TEST_P(BrokenDataSet, DamagedFileIsNamedWithWhatIsWrong) {
   bool found = false;
   for (resources::PackRecord& record : records) {
     if (record.name != file.name) continue;
-    // Cut short after the headers: the file claims more than it holds.
-    record.bytes.resize(std::min<size_t>(record.bytes.size(), 100));
+    record.bytes.resize(DamagedSize(file.name, record.bytes));
     found = true;
   }
   ASSERT_TRUE(found) << file.name << " is not in the generated pack";
-  ExpectRunReports(std::string("damaged_") + file.name, records, file, file.damaged);
+  ExpectRunReports(std::string("damaged_") + file.name, records, file, file.damaged,
+                   file.scene_damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachNamedFile, BrokenDataSet, ::testing::ValuesIn(kNamedFiles),

@@ -27,14 +27,22 @@ TEST(SceneFrame, ElapsedSecondsTimesFramesPerSecond) {
   EXPECT_NEAR(SceneFrameAt(scene, 175.0f), 75.0f, 1e-4f);
 }
 
-// A scene that cannot be loaded shows the placeholder message and leaves a
-// Scene that can still be drawn (nothing in it, or what was read).
+// A scene that cannot be loaded is named with the reason, shows the
+// placeholder message and leaves a Scene that can still be drawn (nothing in
+// it, or what was read).
 TEST(SceneSetUp, AFailedLoadShowsTheMessageAndGoesOn) {
   platform::SelectBackend(platform::Backend::Headless);
   engine3d::Scene scene;
   ::testing::internal::CaptureStderr();
   LoadEffectScene(scene, 10, "data\\odlar\\no_such_scene.lws", "asdasd", "asdas");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "asdas: asdasd\n");
+  // The reason, naming the file, comes first; then the message.
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind(
+                "kavlan: data\\odlar\\no_such_scene.lws: no file data/odlar/no_such_scene.lws\n"
+                "asdas: asdasd\n",
+                0),
+            0u)
+      << said;
   EXPECT_EQ(scene.object_capacity, 10u);
   display::AllocateFrameBuffer();
   auto renderer = MakeFrameRenderer(scene, engine3d::kDepthTested, 1);
