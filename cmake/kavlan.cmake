@@ -29,7 +29,7 @@ function(kavlan_test name)
     KAVLAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
   gtest_discover_tests(test_${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                       DISCOVERY_TIMEOUT 60)
+                       DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${KAVLAN_TEST_ENVIRONMENT}")
 endfunction()
 
 # kavlan_bench(NAME [DEPS ...]): one Google Benchmark program bench_NAME from

@@ -253,9 +253,16 @@ TEST(WindowedRun, EndsCleanlyAtTheTimeLimitUnderXvfb) {
     GTEST_SKIP() << "xvfb-run is not installed";
   }
   const fs::path dir = FreshDir("kavlan_run_windowed");
-  const Result result = RunKavlan(
-      "--windowed --until 2000 --log '" + (dir / "log.jsonl").string() + "'",
-      "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 800x600x24'");
+  std::string environment = "SDL_AUDIODRIVER=dummy";
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL opens libdbus for the session bus, never shuts it down and unloads
+  // the library, so the blocks libdbus keeps can no longer be told from
+  // ours at exit. The headless runs check the same program for leaks.
+  environment += " ASAN_OPTIONS=detect_leaks=0";
+#endif
+  const Result result =
+      RunKavlan("--windowed --until 2000 --log '" + (dir / "log.jsonl").string() + "'",
+                environment + " xvfb-run -a -s '-screen 0 800x600x24'");
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string log = ReadFile(dir / "log.jsonl");
   EXPECT_NE(log.find("\"event\":\"exit\",\"status\":0}"), std::string::npos) << log;
