@@ -54,11 +54,19 @@ test-asan: setup
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
+# The threaded parts under the thread sanitizer: the output device and its
+# audio thread, the player's sync queue, the window and its events, the shell
+# and the whole program headless and in a window. TSAN_SUITES names the test
+# folders whose programs are built and run.
+TSAN_SUITES ?= audio music platform shell e2e
+empty :=
+space := $(empty) $(empty)
 test-tsan: setup
 	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVLAN_TSAN=ON
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
+	cmake --build build-tsan -j $(JOBS) --target kavlan data $(addprefix test_,$(TSAN_SUITES))
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) \
+	  -L '^($(subst $(space),|,$(strip $(TSAN_SUITES))))$$' $(if $(TESTS),-R '$(TESTS)')
 
 bench: build
 	@bash scripts/setup --bench

@@ -15,7 +15,8 @@ function(kavlan_library name)
 endfunction()
 
 # kavlan_test(NAME [DEPS ...]): one GoogleTest program test_NAME from every
-# .cpp in the calling folder, registered with CTest test by test.
+# .cpp in the calling folder, registered with CTest test by test and labelled
+# NAME (ctest -L NAME runs one suite).
 function(kavlan_test name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
@@ -29,7 +30,8 @@ function(kavlan_test name)
     KAVLAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
   gtest_discover_tests(test_${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                       DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${KAVLAN_TEST_ENVIRONMENT}")
+                       DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${KAVLAN_TEST_ENVIRONMENT}" LABELS ${name})
 endfunction()
 
 # kavlan_bench(NAME [DEPS ...]): one Google Benchmark program bench_NAME from
