@@ -1,6 +1,7 @@
 #include "engine3d/clipping.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine3d {
 
@@ -45,7 +46,11 @@ void ClipAgainstList(SceneObject& mesh, const ClipPlaneList& planes, uint32_t fi
 
 namespace {
 
+// `t` lies in 0..1 for every cut between finite points. A cut between
+// points at opposite infinities has none (0 / 0): it keeps the inside
+// point's colour instead of turning a not-a-number into an integer.
 uint8_t Mix(uint8_t a, uint8_t b, float t) {
+  if (std::isnan(t)) return a;
   return uint8_t(int(float(a) * (1.0f - t) + float(b) * t));
 }
 

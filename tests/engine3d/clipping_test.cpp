@@ -94,6 +94,17 @@ TEST(ClipAgainstPlane, OnePointOutsideKeepsTheWindingAndInterpolates) {
   EXPECT_EQ(m.mesh->point_colours[3].final_colour[0], 150);
 }
 
+// A cut between points at opposite infinities has no place along the edge
+// (0 / 0): the new point keeps the colour of the point inside, and nothing
+// converts a not-a-number to an integer.
+TEST(ClipAgainstPlane, ACutBetweenInfinitiesKeepsTheInsideColour) {
+  const float inf = INFINITY;
+  ViewMesh m({{0, 0, inf}, {1, 0, -inf}, {0, 1, 1}}, {{0, 1, 2}});
+  ClipAgainstPlane(*m.mesh, kNear, 1);
+  ASSERT_EQ(m.mesh->working_point_count, 5u);
+  for (uint32_t i = 3; i < 5; ++i) EXPECT_EQ(m.mesh->point_colours[i].final_colour[0], 200) << i;
+}
+
 TEST(ClipAgainstPlane, LinesAreShortenedToThePlane) {
   for (bool first_outside : {false, true}) {
     const Vector3 in{1, 1, 3}, out{1, 1, -1};
