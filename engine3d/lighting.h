@@ -40,6 +40,11 @@ void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mod
 void LightMeshByScene(SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
                       bool smooth);
 
+// True: elements are lit four at a time by an SSE2 kernel where the build
+// has one; false: one by one. Both give the same bytes (tests hold them
+// equal).
+extern bool lighting_vector_kernels;
+
 // Ambient light per channel (red, green, blue).
 struct Ambient {
   int red = 0;
