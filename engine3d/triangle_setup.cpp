@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "engine3d/raster_target.h"
 #include "engine3d/span_fillers.h"
@@ -155,7 +156,25 @@ struct RowContext {
   SpanFiller filler;
   int n;                // values per vertex, x included
   int depth_component;  // index of the depth value among the values, or -1
+#if defined(__SSE2__)
+  // Per lane of the two component groups: 32000 for the depth value, 1 for
+  // the others.
+  __m128 scale[2] = {};
+#endif
 };
+
+#if defined(__SSE2__)
+void SetScales(RowContext& context) {
+  for (int group = 0; group < 2; ++group) {
+    const int first = 1 + group * 4;
+    const __m128i lanes = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+    const __m128 is_depth =
+        _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, _mm_set1_epi32(context.depth_component)));
+    context.scale[group] = _mm_or_ps(_mm_and_ps(is_depth, _mm_set1_ps(32000.0f)),
+                                     _mm_andnot_ps(is_depth, _mm_set1_ps(1.0f)));
+  }
+}
+#endif
 
 #if defined(__SSE2__)
 // ToFixed on four lanes: value x 65536 (exact in single precision short of
@@ -182,17 +201,11 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
   const __m128 prestep4 = _mm_set1_ps(prestep);
   const int components = context.n - 1;
   for (int group = 0; group * 4 < components; ++group) {
-    const int first = 1 + group * 4;
     const __m128 l = _mm_load_ps(&left.value[group * 4]);
     const __m128 r = _mm_load_ps(&right.value[group * 4]);
     __m128 gradient = _mm_div_ps(_mm_sub_ps(r, l), dx4);
     __m128 start = _mm_add_ps(l, _mm_mul_ps(gradient, prestep4));
-    // 32000 in the depth lane, 1 elsewhere, built in registers.
-    const __m128i lanes = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
-    const __m128 is_depth =
-        _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, _mm_set1_epi32(context.depth_component)));
-    const __m128 scale = _mm_or_ps(_mm_and_ps(is_depth, _mm_set1_ps(32000.0f)),
-                                   _mm_andnot_ps(is_depth, _mm_set1_ps(1.0f)));
+    const __m128 scale = context.scale[group];
     gradient = _mm_mul_ps(gradient, scale);
     start = _mm_mul_ps(start, scale);
     const __m128i start_fixed = ToFixed4(start);
@@ -208,7 +221,8 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
 }
 #endif
 
-// Sets up the span of one row; false when the row draws nothing.
+// Sets up the span of one row in a zeroed Span; false when the row draws
+// nothing.
 bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge& b,
               Span& span) {
   const Edge& left = a.x <= b.x ? a : b;
@@ -227,7 +241,6 @@ bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge&
   if (right_limit >= width - 1) right_limit = width - 1;
   if (left_pixel >= right_limit) return false;
 
-  span = Span{};
   const uint32_t offset = context.target->row_offsets[row] + static_cast<uint32_t>(left_pixel);
   const TriangleSetup& setup = *context.setup;
   if (setup.frame_buffer != nullptr) span.pixels = setup.frame_buffer + offset;
@@ -261,15 +274,19 @@ bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge&
 constexpr int kBatchedRows = 4;
 
 struct RowBatch {
-  Span spans[kBatchedRows];
+  // Raw room for the spans: each is made afresh (zeroed) for its row, so the
+  // batch is not cleared once more for every triangle.
+  alignas(Span) unsigned char room[kBatchedRows][sizeof(Span)];
   int count = 0;
 
+  Span& At(int i) { return *std::launder(reinterpret_cast<Span*>(room[i])); }
   void Flush(const RowContext& context) {
-    for (int i = 0; i < count; ++i) context.filler(spans[i], *context.setup);
+    for (int i = 0; i < count; ++i) context.filler(At(i), *context.setup);
     count = 0;
   }
   void Add(const RowContext& context, int32_t row, const Edge& a, const Edge& b) {
-    if (SetUpRow(context, row, a, b, spans[count]) && ++count == kBatchedRows) Flush(context);
+    Span& span = *new (room[count]) Span{};
+    if (SetUpRow(context, row, a, b, span) && ++count == kBatchedRows) Flush(context);
   }
 };
 
@@ -323,6 +340,9 @@ void RasteriseTriangle(TriangleSetup& setup) {
   if (middle_row != top_row) short_edge = MakeEdge(v[top], v[middle], top_prestep, n);
 
   RowContext context{&target, &setup, filler, n, (flags & kRasterDepth) ? n - 1 : -1};
+#if defined(__SSE2__)
+  SetScales(context);
+#endif
   const int32_t first_drawn = target.first_clip_row + 1;
   const int32_t end_row = std::min(bottom_row, target.last_clip_row);
   int32_t row = top_row;
