@@ -43,19 +43,6 @@ float Glossy(float s, float glossiness) {
   return std::pow(s, glossiness);
 }
 
-struct LightInObjectSpace {
-  Vector3 position;
-  Vector3 camera;
-  Vector3 direction;
-  float cos_cone = -1.0f;
-  float cos_inner = -1.0f;
-};
-
-struct ActiveLight {
-  const SceneObject* source;
-  LightInObjectSpace local;
-};
-
 struct Element {
   Vector3 position;
   Vector3 normal;
@@ -361,7 +348,9 @@ bool LocalLight(const SceneObject& mesh, const SceneObject& light, uint32_t shad
 // direction to the camera depends on the element only (every light brings
 // the camera into object space the same way), so it is found once per
 // element instead of once per light.
-void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count, bool smooth) {
+// With `wanted`, only the triangles n with wanted[n] != 0 (flat only).
+void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count, bool smooth,
+                   const uint8_t* wanted = nullptr) {
   if (count == 0) return;
   const SurfaceList& surfaces = *mesh.scene->surfaces;
   const Vector3 camera = lights[0].local.camera;
@@ -408,6 +397,7 @@ void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
     for (uint32_t n = 0; n < polygons; ++n) {
       const Polygon& polygon = mesh.polygons[n];
       if (!polygon.IsTriangle() || polygon.flags != 0) continue;
+      if (wanted != nullptr && wanted[n] == 0) continue;
       if (polygon.surface >= surfaces.count) continue;
       const uint32_t i0 = polygon.points[0], i1 = polygon.points[1], i2 = polygon.points[2];
       if (i0 >= points || i1 >= points || i2 >= points) continue;
@@ -449,6 +439,29 @@ void LightMeshByScene(SceneObject& mesh, const Scene& scene, uint32_t shading_mo
     }
   }
   LightElements(mesh, lights, count, smooth);
+}
+
+uint32_t FindMeshLights(const SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
+                        ActiveLight* lights, uint32_t capacity) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    const SceneObject* light = scene.objects[i];
+    if (!light || light->kind != kLight) continue;
+    ActiveLight active{light, {}};
+    if (!LocalLight(mesh, *light, shading_mode, active.local)) continue;
+    if (count < capacity) lights[count] = active;
+    ++count;
+  }
+  return count;
+}
+
+void LightTriangles(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
+                    const uint8_t* wanted) {
+  // In walks of the same size as LightMeshByScene's, which adds each
+  // element's shares in the same order.
+  for (uint32_t first = 0; first < count; first += kLightsPerWalk) {
+    LightElements(mesh, lights + first, std::min(kLightsPerWalk, count - first), false, wanted);
+  }
 }
 
 namespace {

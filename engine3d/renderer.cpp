@@ -109,6 +109,25 @@ bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransfo
   return true;
 }
 
+// Flat lighting is left to LightWanted for a mesh whose lights were found
+// in this round (see Light).
+bool LitOnDemand(const Renderer& renderer, const SceneObject& mesh) {
+  return mesh.own_index < renderer.object_round.size() &&
+         renderer.object_round[mesh.own_index] != 0;
+}
+
+// Starts a new lighting round for the mesh; a round number that wraps
+// around first marks every Polygon unlit again.
+void NewLightingRound(Renderer& renderer, uint32_t object) {
+  if (++renderer.lighting_round == 0) {
+    for (std::vector<uint32_t>& rounds : renderer.polygon_round) {
+      std::fill(rounds.begin(), rounds.end(), 0u);
+    }
+    renderer.lighting_round = 1;
+  }
+  renderer.object_round[object] = renderer.lighting_round;
+}
+
 void Light(Renderer& renderer, SceneObject& mesh) {
   if (renderer.shading_mode == kShadingUnlit) return;
   if (mesh.own_index < renderer.lit_in_frame.size()) {
@@ -125,12 +144,153 @@ void Light(Renderer& renderer, SceneObject& mesh) {
     lit_scale = diagonal;
   }
   const bool smooth = renderer.smooth != 0;
+  // Flat lighting of a mesh the Renderer has room for: the lights are found
+  // now, the triangles are lit when a pass shows they may be drawn.
+  const uint32_t object = mesh.own_index;
+  if (object < renderer.object_round.size()) {
+    renderer.object_round[object] = 0;
+    if (!smooth && renderer.shading_mode == kShadingLit && !renderer.light_whole_meshes &&
+        LoadedPolygons(mesh) <= renderer.polygon_round[object].size() &&
+        LoadedPoints(mesh) <= renderer.point_outside.size() &&
+        LoadedPolygons(mesh) <= renderer.polygon_wanted.size()) {
+      const uint32_t slots = renderer.light_slots;
+      const uint32_t found =
+          FindMeshLights(mesh, *renderer.scene, renderer.shading_mode,
+                         renderer.object_lights.data() + size_t(object) * slots, slots);
+      if (found <= slots) {
+        renderer.object_light_count[object] = found;
+        NewLightingRound(renderer, object);
+        return;
+      }
+    }
+  }
   ClearColours(mesh, smooth);
   const Scene& scene = *renderer.scene;
   LightMeshByScene(mesh, scene, renderer.shading_mode, smooth);
   if (smooth && renderer.shading_mode == kShadingLit) {
     ComposePointColours(mesh, PointAmbient(scene));
   }
+}
+
+// The centre of the screen that drawing adds to the projected positions.
+float CentreX(const Renderer& renderer) { return float(renderer.width) * 0.5f - 0.4f; }
+float CentreY(const Renderer& renderer) { return float(renderer.height) * 0.5f - 0.4f; }
+
+// The screen position of a view point before centring; false for a point
+// unfit for projection (behind the eye or too far out).
+bool ScreenPosition(const Point& v, float focal, float& x, float& y) {
+  const float f = v.z > 0.0f ? focal / v.z : 0.0f;
+  x = v.x * f;
+  y = v.y * f;
+  return v.z > 0.0f && std::fabs(x) <= kScreenLimit && std::fabs(y) <= kScreenLimit;
+}
+
+// True for a triangle that drawing leaves out as facing away (flip -1: the
+// reflected pass, whose triangles are wound the other way).
+bool FacesAway(const float (&x)[3], const float (&y)[3], float flip, bool double_sided) {
+  const float area = ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) * flip;
+  return area > 0.0f && !double_sided;
+}
+
+// The clip planes a pass cuts a mesh against, in order: the planes of the
+// list whose bits are in the mask.
+struct ClipStep {
+  const ClipPlaneList* planes;
+  uint32_t mask;
+};
+
+// Marks in polygon_wanted the loaded Polygons of the mesh whose colours the
+// pass may draw, from the mesh's view points before clipping: not a triangle
+// with all three points outside the first of the pass's planes that any of
+// them is outside (clipping drops it whole, leaving no piece), and, when the
+// pass's flip is known, not a triangle inside every plane that is unfit for
+// projection or faces away (drawing leaves it out, by the same arithmetic).
+// Anything in doubt is marked.
+void MarkWanted(Renderer& renderer, const SceneObject& mesh, const ClipStep* steps, int step_count,
+                const float* flip) {
+  const uint32_t points = LoadedPoints(mesh);
+  uint16_t* outside = renderer.point_outside.data();
+  std::fill(outside, outside + points, uint16_t{0});
+  uint16_t bit = 1;
+  for (int s = 0; s < step_count; ++s) {
+    const ClipPlaneList& list = *steps[s].planes;
+    const uint32_t count = std::min(list.count, kMaxClipPlanes);
+    for (uint32_t i = 0; i < count; ++i, bit = uint16_t(bit << 1)) {
+      if (!(steps[s].mask & (1u << i))) continue;
+      const Plane& plane = list.planes[i];
+      for (uint32_t p = 0; p < points; ++p) {
+        if (PlaneDistance(plane.point, plane.normal, mesh.view_points[p]) <= 0.0f) outside[p] |= bit;
+      }
+    }
+  }
+  const SurfaceList& surfaces = *renderer.surfaces;
+  const float focal = renderer.scene->focal_length;
+  const float cx = CentreX(renderer), cy = CentreY(renderer);
+  uint8_t* wanted = renderer.polygon_wanted.data();
+  const uint32_t polygons = LoadedPolygons(mesh);
+  for (uint32_t n = 0; n < polygons; ++n) {
+    const Polygon& polygon = mesh.polygons[n];
+    wanted[n] = 1;
+    if (!polygon.IsTriangle()) continue;
+    const uint32_t* k = polygon.points;
+    if (k[0] >= points || k[1] >= points || k[2] >= points) continue;
+    const uint16_t any = outside[k[0]] | outside[k[1]] | outside[k[2]];
+    if (any != 0) {
+      const uint16_t first = any & uint16_t(-any);
+      wanted[n] = (outside[k[0]] & outside[k[1]] & outside[k[2]] & first) == 0;
+      continue;
+    }
+    if (flip == nullptr || polygon.surface >= surfaces.count) continue;
+    float x[3], y[3];
+    bool projectable = true;
+    for (int j = 0; j < 3 && projectable; ++j) {
+      float sx, sy;
+      projectable = ScreenPosition(mesh.view_points[k[j]], focal, sx, sy);
+      x[j] = sx + cx;
+      y[j] = sy + cy;
+    }
+    wanted[n] = projectable &&
+                !FacesAway(x, y, *flip, surfaces.surfaces[polygon.surface].double_sided != 0);
+  }
+}
+
+// Lights the wanted Polygons that are not lit in the mesh's round yet, each
+// from a cleared record, by the mesh's lights of the round.
+void LightWanted(Renderer& renderer, SceneObject& mesh) {
+  const uint32_t object = mesh.own_index;
+  const uint32_t round = renderer.object_round[object];
+  uint32_t* rounds = renderer.polygon_round[object].data();
+  uint8_t* wanted = renderer.polygon_wanted.data();
+  const uint32_t polygons = LoadedPolygons(mesh);
+  bool any = false;
+  for (uint32_t n = 0; n < polygons; ++n) {
+    wanted[n] = wanted[n] != 0 && rounds[n] != round;
+    if (!wanted[n]) continue;
+    mesh.polygon_colours[n] = ColourRecord{};
+    rounds[n] = round;
+    any = true;
+  }
+  if (!any) return;
+  LightTriangles(mesh, renderer.object_lights.data() + size_t(object) * renderer.light_slots,
+                 renderer.object_light_count[object], wanted);
+}
+
+// False when clipping may have run out of room for a cut (and so left
+// Polygons uncut that MarkWanted took as cut whole).
+bool ClippingHadRoom(const SceneObject& mesh) {
+  return mesh.working_point_count + 2 < mesh.point_capacity &&
+         mesh.working_polygon_count + 2 < mesh.polygon_capacity;
+}
+
+// Lights every loaded Polygon not lit yet, with the flags of the loaded
+// points and Polygons cleared first, as before clipping.
+void LightAllAgain(Renderer& renderer, SceneObject& mesh) {
+  for (uint32_t i = 0; i < LoadedPoints(mesh); ++i) mesh.view_points[i].flags = 0;
+  const uint32_t polygons = LoadedPolygons(mesh);
+  for (uint32_t n = 0; n < polygons; ++n) mesh.polygons[n].flags = 0;
+  std::fill(renderer.polygon_wanted.begin(), renderer.polygon_wanted.begin() + polygons,
+            uint8_t{1});
+  LightWanted(renderer, mesh);
 }
 
 void Collect(Renderer& renderer, SceneObject& mesh, SortKey key) {
@@ -150,13 +310,24 @@ void Collect(Renderer& renderer, SceneObject& mesh, SortKey key) {
   }
 }
 
-// A mesh of a pass seen through the Scene's planes.
+// A mesh of a pass seen through the Scene's planes; `flip` is the flip the
+// pass is drawn with, or null when it is not known yet.
 void PrepareForScene(Renderer& renderer, SceneObject& mesh, const CameraTransform& camera,
-                     SortKey key, bool lighting) {
+                     SortKey key, bool lighting, const float* flip) {
   const ClipPlaneList& planes = *renderer.scene->clip_planes;
   if (!TransformAndCull(renderer, mesh, camera, planes)) return;
   if (lighting) Light(renderer, mesh);
+  const bool on_demand = lighting && LitOnDemand(renderer, mesh);
+  if (on_demand) {
+    const ClipStep step{&planes, mesh.clip_mask};
+    MarkWanted(renderer, mesh, &step, 1, flip);
+    LightWanted(renderer, mesh);
+  }
   Clip(mesh, planes);
+  if (on_demand && !ClippingHadRoom(mesh)) {
+    LightAllAgain(renderer, mesh);
+    Clip(mesh, planes);
+  }
   ComputeTextureCoordinates(mesh);
   Collect(renderer, mesh, key);
 }
@@ -168,13 +339,36 @@ void PrepareReflected(Renderer& renderer, SceneObject& mesh, const CameraTransfo
   const ClipPlaneList& planes = *renderer.scene->clip_planes;
   if (!TransformAndCull(renderer, mesh, camera, mirror_planes)) return;
   Light(renderer, mesh);
-  Cull(mesh, planes);
-  const bool in_frustum = mesh.visible != 0;
-  Clip(mesh, planes);
-  Cull(mesh, mirror_planes);
-  if (!in_frustum || !mesh.visible) return;
-  // The cuts of the Scene's planes stay; the mirror's planes cut further.
-  ClipAgainstList(mesh, mirror_planes, kFirstMirrorBit);
+  const bool on_demand = LitOnDemand(renderer, mesh);
+  if (on_demand) {
+    // The culls below, ahead of time, for the planes that will cut; a mesh
+    // outside the frustum or the mirror's outline shows nothing.
+    Cull(mesh, planes);
+    const bool frustum = mesh.visible != 0;
+    const uint32_t frustum_mask = mesh.clip_mask;
+    Cull(mesh, mirror_planes);
+    if (frustum && mesh.visible) {
+      const ClipStep steps[2] = {{&planes, frustum_mask}, {&mirror_planes, mesh.clip_mask}};
+      const float flip = -1.0f;
+      MarkWanted(renderer, mesh, steps, 2, &flip);
+      LightWanted(renderer, mesh);
+    }
+  }
+  const auto clip = [&] {
+    Cull(mesh, planes);
+    const bool in_frustum = mesh.visible != 0;
+    Clip(mesh, planes);
+    Cull(mesh, mirror_planes);
+    if (!in_frustum || !mesh.visible) return false;
+    // The cuts of the Scene's planes stay; the mirror's planes cut further.
+    ClipAgainstList(mesh, mirror_planes, kFirstMirrorBit);
+    return true;
+  };
+  if (!clip()) return;
+  if (on_demand && !ClippingHadRoom(mesh)) {
+    LightAllAgain(renderer, mesh);
+    clip();
+  }
   ComputeTextureCoordinates(mesh);
   Collect(renderer, mesh, SortKey::kFarFirst);
 }
@@ -189,9 +383,8 @@ void Project(Renderer& renderer) {
     for (uint32_t i = 0; i < mesh->working_point_count; ++i) {
       Point& v = mesh->view_points[i];
       if (v.flags != 0) continue;
-      const float f = v.z > 0.0f ? focal / v.z : 0.0f;
-      const float x = v.x * f, y = v.y * f;
-      if (!(v.z > 0.0f) || !(std::fabs(x) <= kScreenLimit) || !(std::fabs(y) <= kScreenLimit)) {
+      float x, y;
+      if (!ScreenPosition(v, focal, x, y)) {
         v.flags |= kUnprojectable;
         continue;
       }
@@ -248,8 +441,8 @@ bool KeepInTextureRange(float& a, float& b, float& c) {
 
 void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
   const SurfaceList& surfaces = *renderer.surfaces;
-  const float cx = float(renderer.width) * 0.5f - 0.4f;
-  const float cy = float(renderer.height) * 0.5f - 0.4f;
+  const float cx = CentreX(renderer);
+  const float cy = CentreY(renderer);
   const Ambient ambient = DrawingAmbient(*renderer.scene);
   resources::Picture frame;
   frame.pixels = reinterpret_cast<uint8_t*>(renderer.frame_buffer);
@@ -287,10 +480,7 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
       z[j] = mesh.view_points[k].z;
     }
     if (!usable) continue;
-    if (!line) {
-      const float area = ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) * flip;
-      if (area > 0.0f && !surface.double_sided) continue;
-    }
+    if (!line && FacesAway(x, y, flip, surface.double_sided != 0)) continue;
 
     uint32_t mode = forced_mode ? forced_mode : surface_mode;
     if (mode == kModeDepthOnly && !renderer.depth_buffer) mode = surface_mode;
@@ -487,14 +677,17 @@ void MirrorPass(Renderer& renderer, const CameraTransform& camera, bool write_de
   if (write_depth) DrawPass(renderer, 1.0f, kModeDepthOnly);
 }
 
-void ScenePass(Renderer& renderer, const CameraTransform& camera, SortKey key) {
+// `flip`: as PrepareForScene.
+void ScenePass(Renderer& renderer, const CameraTransform& camera, SortKey key, const float* flip) {
   Scene& scene = *renderer.scene;
   renderer.sort_count = 0;
   for (uint32_t i = 0; i < scene.object_count; ++i) {
     SceneObject* mesh = scene.objects[i];
-    if (Drawable(mesh) && !mesh->mirror) PrepareForScene(renderer, *mesh, camera, key, true);
+    if (Drawable(mesh) && !mesh->mirror) PrepareForScene(renderer, *mesh, camera, key, true, flip);
   }
 }
+
+constexpr float kUnflipped = 1.0f;
 
 bool PictureFor256(const resources::Picture& source, resources::Picture& out) {
   if (!source.pixels || source.width <= 0 || source.height <= 0) return false;
@@ -614,6 +807,25 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   renderer.frame_number = 0;
   renderer.saved_world_matrices.assign(std::min(scene.object_capacity, kMirrorSceneObjectLimit),
                                        Matrix4{});
+  // Room for lighting on demand: the lights and the largest mesh held now.
+  uint32_t lights = 0, points = 0, polygons = 0;
+  renderer.polygon_round.assign(scene.object_capacity, {});
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    const SceneObject* object = scene.objects[i];
+    if (!object) continue;
+    lights += object->kind == kLight ? 1 : 0;
+    if (object->kind != kMesh || object->own_index >= scene.object_capacity) continue;
+    points = std::max(points, object->point_capacity);
+    polygons = std::max(polygons, object->polygon_capacity);
+    renderer.polygon_round[object->own_index].assign(object->polygon_capacity, 0u);
+  }
+  renderer.light_slots = lights;
+  renderer.lighting_round = 0;
+  renderer.object_lights.assign(size_t(scene.object_capacity) * lights, ActiveLight{});
+  renderer.object_light_count.assign(scene.object_capacity, 0u);
+  renderer.object_round.assign(scene.object_capacity, 0u);
+  renderer.point_outside.assign(points, 0);
+  renderer.polygon_wanted.assign(polygons, 0);
   return 1;
 }
 
@@ -625,7 +837,7 @@ void CollectScenePass(Renderer& renderer, SortKey key) {
       !CameraOf(*renderer.scene, camera)) {
     return;
   }
-  ScenePass(renderer, camera, key);
+  ScenePass(renderer, camera, key, nullptr);
 }
 
 void DrawSortedPass(Renderer& renderer, float flip) {
@@ -671,7 +883,7 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
   }
 
   if (in_front == 0) {
-    ScenePass(renderer, camera, depth ? SortKey::kNearFirst : SortKey::kFarFirst);
+    ScenePass(renderer, camera, depth ? SortKey::kNearFirst : SortKey::kFarFirst, &kUnflipped);
     if (depth && !renderer.depth_without_test) ClearDepth(renderer);
     SortAndDraw(renderer, 1.0f);
     return;
@@ -683,11 +895,11 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
   if (depth) {
     ReflectedPass(renderer, camera, *mirror, mirror_planes);
     MirrorPass(renderer, camera, true);
-    ScenePass(renderer, camera, SortKey::kNearFirst);
+    ScenePass(renderer, camera, SortKey::kNearFirst, &kUnflipped);
     SortAndDraw(renderer, 1.0f);
     DrawFlares(renderer, camera);
   } else {
-    ScenePass(renderer, camera, SortKey::kFarFirst);
+    ScenePass(renderer, camera, SortKey::kFarFirst, &kUnflipped);
     SortAndDraw(renderer, 1.0f);
     ReflectedPass(renderer, camera, *mirror, mirror_planes);
     MirrorPass(renderer, camera, false);

@@ -75,6 +75,21 @@ struct Renderer {
   uint32_t frame_number = 0;
   std::vector<uint32_t> lit_in_frame;
   std::vector<Vector3> lit_scale;
+  // Flat lighting is done as the passes need it: a Polygon that no pass can
+  // show is not lit. Per object: the lights it is lit by in this frame
+  // (found where the whole mesh used to be lit, so with the mesh as it was
+  // then), their number (above light_slots: the mesh was lit whole), and
+  // the lighting round they belong to (0: lit whole); per loaded Polygon the
+  // round in which its colours were made. All sized by MakeSortBuffers.
+  uint32_t light_whole_meshes = 0;  // 1: every mesh is lit whole (the same colours)
+  uint32_t light_slots = 0;
+  uint32_t lighting_round = 0;
+  std::vector<ActiveLight> object_lights;  // light_slots per object
+  std::vector<uint32_t> object_light_count;
+  std::vector<uint32_t> object_round;
+  std::vector<std::vector<uint32_t>> polygon_round;
+  std::vector<uint16_t> point_outside;  // scratch: clip planes a point is outside
+  std::vector<uint8_t> polygon_wanted;  // scratch: Polygons a pass may show
 };
 
 std::unique_ptr<Renderer> CreateRenderer();
