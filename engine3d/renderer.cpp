@@ -223,9 +223,20 @@ void MarkWanted(Renderer& renderer, const SceneObject& mesh, const ClipStep* ste
       }
     }
   }
+  // Where drawing would put each point: the centred screen position, and
+  // a point unfit for projection marked among its planes (the top bit).
+  constexpr uint16_t kUnfit = 0x8000;
+  Vector3* screen = renderer.point_screen.data();
+  if (flip != nullptr) {
+    const float focal = renderer.scene->focal_length;
+    const float cx = CentreX(renderer), cy = CentreY(renderer);
+    for (uint32_t p = 0; p < points; ++p) {
+      float sx, sy;
+      if (!ScreenPosition(mesh.view_points[p], focal, sx, sy)) outside[p] |= kUnfit;
+      screen[p] = {sx + cx, sy + cy, 0.0f};
+    }
+  }
   const SurfaceList& surfaces = *renderer.surfaces;
-  const float focal = renderer.scene->focal_length;
-  const float cx = CentreX(renderer), cy = CentreY(renderer);
   uint8_t* wanted = renderer.polygon_wanted.data();
   const uint32_t polygons = LoadedPolygons(mesh);
   for (uint32_t n = 0; n < polygons; ++n) {
@@ -234,23 +245,20 @@ void MarkWanted(Renderer& renderer, const SceneObject& mesh, const ClipStep* ste
     if (!polygon.IsTriangle()) continue;
     const uint32_t* k = polygon.points;
     if (k[0] >= points || k[1] >= points || k[2] >= points) continue;
-    const uint16_t any = outside[k[0]] | outside[k[1]] | outside[k[2]];
+    const uint16_t any = (outside[k[0]] | outside[k[1]] | outside[k[2]]) & ~kUnfit;
     if (any != 0) {
       const uint16_t first = any & uint16_t(-any);
       wanted[n] = (outside[k[0]] & outside[k[1]] & outside[k[2]] & first) == 0;
       continue;
     }
     if (flip == nullptr || polygon.surface >= surfaces.count) continue;
-    float x[3], y[3];
-    bool projectable = true;
-    for (int j = 0; j < 3 && projectable; ++j) {
-      float sx, sy;
-      projectable = ScreenPosition(mesh.view_points[k[j]], focal, sx, sy);
-      x[j] = sx + cx;
-      y[j] = sy + cy;
+    if ((outside[k[0]] | outside[k[1]] | outside[k[2]]) & kUnfit) {
+      wanted[n] = 0;
+      continue;
     }
-    wanted[n] = projectable &&
-                !FacesAway(x, y, *flip, surfaces.surfaces[polygon.surface].double_sided != 0);
+    const float x[3] = {screen[k[0]].x, screen[k[1]].x, screen[k[2]].x};
+    const float y[3] = {screen[k[0]].y, screen[k[1]].y, screen[k[2]].y};
+    wanted[n] = !FacesAway(x, y, *flip, surfaces.surfaces[polygon.surface].double_sided != 0);
   }
 }
 
@@ -825,6 +833,7 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   renderer.object_light_count.assign(scene.object_capacity, 0u);
   renderer.object_round.assign(scene.object_capacity, 0u);
   renderer.point_outside.assign(points, 0);
+  renderer.point_screen.assign(points, Vector3{});
   renderer.polygon_wanted.assign(polygons, 0);
   return 1;
 }

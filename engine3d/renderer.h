@@ -89,6 +89,7 @@ struct Renderer {
   std::vector<uint32_t> object_round;
   std::vector<std::vector<uint32_t>> polygon_round;
   std::vector<uint16_t> point_outside;  // scratch: clip planes a point is outside
+  std::vector<Vector3> point_screen;    // scratch: where drawing puts a point
   std::vector<uint8_t> polygon_wanted;  // scratch: Polygons a pass may show
 };
 
