@@ -92,8 +92,16 @@ bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransfo
     return false;
   }
   if (mesh.skeleton && renderer.scene->deform_skeleton) {
-    renderer.scene->deform_skeleton(mesh);
-    ComputeBoundingBox(mesh);
+    // The deformation makes the points afresh from the rest points and the
+    // bones, which do not change within a frame: a mesh prepared twice in a
+    // frame (a mirror frame) is deformed once.
+    const uint32_t object = mesh.own_index;
+    const bool tracked = object < renderer.deformed_in_frame.size();
+    if (!tracked || renderer.deformed_in_frame[object] != renderer.frame_number) {
+      renderer.scene->deform_skeleton(mesh);
+      ComputeBoundingBox(mesh);
+      if (tracked) renderer.deformed_in_frame[object] = renderer.frame_number;
+    }
   }
   // The view-space origin is taken from the world position each pass, so a
   // frame of several passes does not turn it more than once.
@@ -812,6 +820,7 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   renderer.sort_count = 0;
   renderer.lit_in_frame.assign(scene.object_capacity, 0);
   renderer.lit_scale.assign(scene.object_capacity, Vector3{});
+  renderer.deformed_in_frame.assign(scene.object_capacity, 0u);
   renderer.frame_number = 0;
   renderer.saved_world_matrices.assign(std::min(scene.object_capacity, kMirrorSceneObjectLimit),
                                        Matrix4{});

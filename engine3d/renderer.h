@@ -75,6 +75,8 @@ struct Renderer {
   uint32_t frame_number = 0;
   std::vector<uint32_t> lit_in_frame;
   std::vector<Vector3> lit_scale;
+  // The frame in which each object's skeleton last deformed its points.
+  std::vector<uint32_t> deformed_in_frame;
   // Flat lighting is done as the passes need it: a Polygon that no pass can
   // show is not lit. Per object: the lights it is lit by in this frame
   // (found where the whole mesh used to be lit, so with the mesh as it was
