@@ -24,6 +24,9 @@ constexpr float kScreenLimit = 32767.0f;
 // reach this far, so that their fixed-point forms stay in range.
 constexpr float kTextureLimit = 30000.0f;
 constexpr uint32_t kFirstMirrorBit = 256;
+// The flips of the passes: the reflected pass's triangles face the other way.
+constexpr float kUnflipped = 1.0f;
+constexpr float kReflected = -1.0f;
 
 uint32_t Pack(const ColourBytes& c) {
   return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | uint32_t(c.blue);
@@ -157,7 +160,7 @@ void Light(Renderer& renderer, SceneObject& mesh) {
   const uint32_t object = mesh.own_index;
   if (object < renderer.object_round.size()) {
     renderer.object_round[object] = 0;
-    if (!smooth && renderer.shading_mode == kShadingLit && !renderer.light_whole_meshes &&
+    if (!smooth && renderer.shading_mode == kShadingLit && !renderer.plain_passes &&
         LoadedPolygons(mesh) <= renderer.polygon_round[object].size() &&
         LoadedPoints(mesh) <= renderer.point_outside.size() &&
         LoadedPolygons(mesh) <= renderer.polygon_wanted.size()) {
@@ -309,8 +312,38 @@ void LightAllAgain(Renderer& renderer, SceneObject& mesh) {
   LightWanted(renderer, mesh);
 }
 
-void Collect(Renderer& renderer, SceneObject& mesh, SortKey key) {
+// The screen positions of a mesh's working points; a point unfit for
+// projection is flagged instead.
+void ProjectMesh(SceneObject& mesh, float focal) {
+  for (uint32_t i = 0; i < mesh.working_point_count; ++i) {
+    Point& v = mesh.view_points[i];
+    if (v.flags != 0) continue;
+    float x, y;
+    if (!ScreenPosition(v, focal, x, y)) {
+      v.flags |= kUnprojectable;
+      continue;
+    }
+    mesh.screen_points[i].x = x;
+    mesh.screen_points[i].y = y;
+  }
+}
+
+// `flip`: the flip the pass is drawn with, or null. With it, and when the
+// pass cannot fill the sort buffers (so that no record is crowded out), the
+// mesh is projected now and the records that drawing would leave out
+// whatever their mode are not collected: a corner unfit for drawing, a
+// triangle facing away, a surface not in the list. The sort is stable, so
+// the others keep their order.
+void Collect(Renderer& renderer, SceneObject& mesh, SortKey key, const float* flip) {
   const uint32_t points = mesh.working_point_count;
+  const bool cull = flip != nullptr && renderer.cull_before_sorting && !renderer.plain_passes &&
+                    mesh.own_index < renderer.projected_early.size();
+  const SurfaceList& surfaces = *renderer.surfaces;
+  const float cx = CentreX(renderer), cy = CentreY(renderer);
+  if (cull) {
+    ProjectMesh(mesh, renderer.scene->focal_length);
+    renderer.projected_early[mesh.own_index] = 1;
+  }
   for (uint32_t n = 0; n < mesh.working_polygon_count; ++n) {
     const Polygon& polygon = mesh.polygons[n];
     if (polygon.IsSinglePoint() || polygon.flags != 0) continue;
@@ -320,9 +353,25 @@ void Collect(Renderer& renderer, SceneObject& mesh, SortKey key) {
     // A line counts its two points as three: the middle one is their mean.
     const float z_sum = polygon.IsLine() ? (z0 + z1) * 1.5f : z0 + z1 + mesh.view_points[i2].z;
     if (renderer.sort_count >= renderer.sort_capacity) return;
-    renderer.sort_a[renderer.sort_count++] = {
+    renderer.sort_a[renderer.sort_count] = {
         n, polygon.surface, key == SortKey::kFarFirst ? FarFirstKey(z_sum) : NearFirstKey(z_sum),
         &mesh};
+    bool keep = true;
+    if (cull) {
+      // As drawing tests them; the record is written either way and kept
+      // by the count, which spares a branch on the facing.
+      const bool line = polygon.IsLine();
+      const uint16_t flags = mesh.view_points[i0].flags | mesh.view_points[i1].flags |
+                             (line ? uint16_t{0} : mesh.view_points[i2].flags);
+      keep = flags == 0 && polygon.surface < surfaces.count;
+      if (keep && !line) {
+        const Point* s = mesh.screen_points;
+        const float x[3] = {s[i0].x + cx, s[i1].x + cx, s[i2].x + cx};
+        const float y[3] = {s[i0].y + cy, s[i1].y + cy, s[i2].y + cy};
+        keep = !FacesAway(x, y, *flip, surfaces.surfaces[polygon.surface].double_sided != 0);
+      }
+    }
+    renderer.sort_count += keep ? 1 : 0;
   }
 }
 
@@ -345,7 +394,7 @@ void PrepareForScene(Renderer& renderer, SceneObject& mesh, const CameraTransfor
     Clip(mesh, planes);
   }
   ComputeTextureCoordinates(mesh);
-  Collect(renderer, mesh, key);
+  Collect(renderer, mesh, key, flip);
 }
 
 // A mesh of the reflected pass: seen through the mirror's outline and the
@@ -365,8 +414,7 @@ void PrepareReflected(Renderer& renderer, SceneObject& mesh, const CameraTransfo
     Cull(mesh, mirror_planes);
     if (frustum && mesh.visible) {
       const ClipStep steps[2] = {{&planes, frustum_mask}, {&mirror_planes, mesh.clip_mask}};
-      const float flip = -1.0f;
-      MarkWanted(renderer, mesh, steps, 2, &flip);
+      MarkWanted(renderer, mesh, steps, 2, &kReflected);
       LightWanted(renderer, mesh);
     }
   }
@@ -386,27 +434,23 @@ void PrepareReflected(Renderer& renderer, SceneObject& mesh, const CameraTransfo
     clip();
   }
   ComputeTextureCoordinates(mesh);
-  Collect(renderer, mesh, SortKey::kFarFirst);
+  Collect(renderer, mesh, SortKey::kFarFirst, &kReflected);
 }
 
 // Screen positions of the working points of every visible mesh.
+// A mesh projected when its records were collected is not projected again
+// (its view points have not changed since, so it would come out the same).
 void Project(Renderer& renderer) {
   const Scene& scene = *renderer.scene;
   const float focal = scene.focal_length;
   for (uint32_t m = 0; m < scene.object_count; ++m) {
     SceneObject* mesh = scene.objects[m];
-    if (!Drawable(mesh) || !mesh->visible_copy || !HasArrays(*mesh)) continue;
-    for (uint32_t i = 0; i < mesh->working_point_count; ++i) {
-      Point& v = mesh->view_points[i];
-      if (v.flags != 0) continue;
-      float x, y;
-      if (!ScreenPosition(v, focal, x, y)) {
-        v.flags |= kUnprojectable;
-        continue;
-      }
-      mesh->screen_points[i].x = x;
-      mesh->screen_points[i].y = y;
-    }
+    if (!mesh) continue;
+    const bool early = mesh->own_index < renderer.projected_early.size() &&
+                       renderer.projected_early[mesh->own_index];
+    if (early) renderer.projected_early[mesh->own_index] = 0;
+    if (!Drawable(mesh) || !mesh->visible_copy || !HasArrays(*mesh) || early) continue;
+    ProjectMesh(*mesh, focal);
   }
 }
 
@@ -669,7 +713,7 @@ void ReflectedPass(Renderer& renderer, const CameraTransform& camera, const Scen
   }
   uint32_t* depth = renderer.depth_buffer;
   renderer.depth_buffer = nullptr;  // the reflection is drawn without depth
-  SortAndDraw(renderer, -1.0f);
+  SortAndDraw(renderer, kReflected);
   renderer.depth_buffer = depth;
   ClearDepth(renderer);
   for (uint32_t i = 0; i < saved; ++i) {
@@ -687,7 +731,7 @@ void MirrorPass(Renderer& renderer, const CameraTransform& camera, bool write_de
     if (!TransformAndCull(renderer, *mesh, camera, planes)) continue;
     Clip(*mesh, planes);
     ComputeTextureCoordinates(*mesh);
-    Collect(renderer, *mesh, SortKey::kNearFirst);
+    Collect(renderer, *mesh, SortKey::kNearFirst, &kUnflipped);
   }
   SortAndDraw(renderer, 1.0f);
   if (write_depth) DrawPass(renderer, 1.0f, kModeDepthOnly);
@@ -702,8 +746,6 @@ void ScenePass(Renderer& renderer, const CameraTransform& camera, SortKey key, c
     if (Drawable(mesh) && !mesh->mirror) PrepareForScene(renderer, *mesh, camera, key, true, flip);
   }
 }
-
-constexpr float kUnflipped = 1.0f;
 
 bool PictureFor256(const resources::Picture& source, resources::Picture& out) {
   if (!source.pixels || source.width <= 0 || source.height <= 0) return false;
@@ -821,6 +863,7 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   renderer.lit_in_frame.assign(scene.object_capacity, 0);
   renderer.lit_scale.assign(scene.object_capacity, Vector3{});
   renderer.deformed_in_frame.assign(scene.object_capacity, 0u);
+  renderer.projected_early.assign(scene.object_capacity, 0);
   renderer.frame_number = 0;
   renderer.saved_world_matrices.assign(std::min(scene.object_capacity, kMirrorSceneObjectLimit),
                                        Matrix4{});
@@ -882,6 +925,13 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
     return;
   }
   const bool depth = renderer.depth_buffer != nullptr;
+  // A pass collects at most the polygon capacities of its meshes; when all
+  // of them together fit the sort buffers, no record is ever crowded out.
+  uint64_t capacities = 0;
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    if (scene.objects[i]) capacities += scene.objects[i]->polygon_capacity;
+  }
+  renderer.cull_before_sorting = capacities <= renderer.sort_capacity;
 
   // Mirrors in front of the camera; the first one gives the planes.
   int in_front = 0;

@@ -72,18 +72,25 @@ struct Renderer {
   // when the scale part is the same the second lighting gives the same
   // colours (lights, camera and the mesh's rotation and position do not
   // change within a frame), so it is skipped.
+  // 1: every mesh is lit whole and every record is collected, the plain
+  // passes whose frames the faster ones below must draw the same.
+  uint32_t plain_passes = 0;
   uint32_t frame_number = 0;
   std::vector<uint32_t> lit_in_frame;
   std::vector<Vector3> lit_scale;
   // The frame in which each object's skeleton last deformed its points.
   std::vector<uint32_t> deformed_in_frame;
+  // Records drawing would leave out are not collected while this is set
+  // (the frame's passes cannot fill the sort buffers); the objects so
+  // projected before their pass was sorted.
+  uint32_t cull_before_sorting = 0;
+  std::vector<uint8_t> projected_early;
   // Flat lighting is done as the passes need it: a Polygon that no pass can
   // show is not lit. Per object: the lights it is lit by in this frame
   // (found where the whole mesh used to be lit, so with the mesh as it was
   // then), their number (above light_slots: the mesh was lit whole), and
   // the lighting round they belong to (0: lit whole); per loaded Polygon the
   // round in which its colours were made. All sized by MakeSortBuffers.
-  uint32_t light_whole_meshes = 0;  // 1: every mesh is lit whole (the same colours)
   uint32_t light_slots = 0;
   uint32_t lighting_round = 0;
   std::vector<ActiveLight> object_lights;  // light_slots per object

@@ -1,6 +1,8 @@
-// Flat lighting done as the passes need it against lighting every mesh
-// whole: random worlds with and without a mirror, with and without a depth
-// buffer, must draw the same frames, also where clipping runs out of room.
+// The faster passes (flat lighting done where a pass may show it, records
+// drawing would leave out not collected) against the plain ones that light
+// every mesh whole and collect every record: random worlds with and without
+// a mirror, with and without a depth buffer, must draw the same frames, also
+// where clipping runs out of room.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -72,12 +74,12 @@ struct RandomWorld : testing::World {
   }
 };
 
-std::vector<uint32_t> Draw(uint32_t seed, bool mirror, uint32_t depth, bool whole,
+std::vector<uint32_t> Draw(uint32_t seed, bool mirror, uint32_t depth, bool plain,
                            bool single_pass) {
   RandomWorld world(seed, mirror);
   std::vector<uint32_t> frame(400 * 300, 0);
   auto renderer = world.MakeRenderer(frame.data(), depth);
-  renderer->light_whole_meshes = whole ? 1 : 0;
+  renderer->plain_passes = plain ? 1 : 0;
   if (single_pass) {
     CollectScenePass(*renderer, SortKey::kFarFirst);
     DrawSortedPass(*renderer, 1.0f);
@@ -88,18 +90,18 @@ std::vector<uint32_t> Draw(uint32_t seed, bool mirror, uint32_t depth, bool whol
   return frame;
 }
 
-TEST(LightingOnDemand, DrawsTheFramesOfWholeMeshLighting) {
+TEST(FasterPasses, DrawTheFramesOfThePlainOnes) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     for (bool mirror : {false, true}) {
       for (uint32_t depth : {kDepthTested, kNoDepthBuffer}) {
         for (bool single_pass : {false, true}) {
           if (single_pass && (mirror || depth != kNoDepthBuffer)) continue;
-          const std::vector<uint32_t> whole = Draw(seed, mirror, depth, true, single_pass);
-          const std::vector<uint32_t> on_demand = Draw(seed, mirror, depth, false, single_pass);
-          EXPECT_TRUE(whole == on_demand) << "seed " << seed << ", mirror " << mirror
+          const std::vector<uint32_t> plain = Draw(seed, mirror, depth, true, single_pass);
+          const std::vector<uint32_t> faster = Draw(seed, mirror, depth, false, single_pass);
+          EXPECT_TRUE(plain == faster) << "seed " << seed << ", mirror " << mirror
                                           << ", depth " << depth << ", one pass " << single_pass;
           size_t drawn = 0;
-          for (uint32_t p : whole) drawn += p != 0;
+          for (uint32_t p : plain) drawn += p != 0;
           EXPECT_GT(drawn, 1000u) << "seed " << seed;
         }
       }
