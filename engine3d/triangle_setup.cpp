@@ -63,6 +63,15 @@ inline double RoundHalfEven(double x) {
 // chosen. The sum is formed in double precision, where it is exact for any
 // float c of the screen's range.
 int32_t RoundUpHalf(float c) {
+#if defined(__SSE2__)
+  // Short of 2^29 either way the sum is far inside the bounds: one
+  // conversion, which rounds to nearest, ties to even, under the default
+  // rounding mode, as the steps below do (not-a-number and the far values
+  // take them).
+  if (raster_vector_kernels && std::fabs(c) < 536870912.0f) {
+    return _mm_cvtsd_si32(_mm_set_sd(static_cast<double>(c) + 0.5));
+  }
+#endif
   const double sum = std::clamp(static_cast<double>(c) + 0.5, -kCoordinateLimit, kCoordinateLimit);
   return static_cast<int32_t>(RoundHalfEven(sum));
 }
