@@ -62,18 +62,22 @@ inline double RoundHalfEven(double x) {
 // round(c + 0.5) to nearest, ties to even, the way rows and columns are
 // chosen. The sum is formed in double precision, where it is exact for any
 // float c of the screen's range.
-int32_t RoundUpHalf(float c) {
+int32_t RoundUpHalfPlain(float c) {
+  const double sum = std::clamp(static_cast<double>(c) + 0.5, -kCoordinateLimit, kCoordinateLimit);
+  return static_cast<int32_t>(RoundHalfEven(sum));
+}
+
+inline int32_t RoundUpHalf(float c) {
 #if defined(__SSE2__)
   // Short of 2^29 either way the sum is far inside the bounds: one
   // conversion, which rounds to nearest, ties to even, under the default
-  // rounding mode, as the steps below do (not-a-number and the far values
+  // rounding mode, as the plain steps do (not-a-number and the far values
   // take them).
   if (raster_vector_kernels && std::fabs(c) < 536870912.0f) {
     return _mm_cvtsd_si32(_mm_set_sd(static_cast<double>(c) + 0.5));
   }
 #endif
-  const double sum = std::clamp(static_cast<double>(c) + 0.5, -kCoordinateLimit, kCoordinateLimit);
-  return static_cast<int32_t>(RoundHalfEven(sum));
+  return RoundUpHalfPlain(c);
 }
 
 // value x 65536 rounded to nearest, held within the 32-bit range (a value
@@ -120,7 +124,10 @@ Edge MakeEdge(const TriangleVertex& start, const TriangleVertex& end,
                          _mm_movehl_ps(zero, _mm_loadu_ps(&start.component[2]))};
     const __m128 b[2] = {_mm_loadu_ps(&end.component[0]),
                          _mm_movehl_ps(zero, _mm_loadu_ps(&end.component[2]))};
-    for (int group = 0; group < 2; ++group) {
+    // The second group only when some component of it is used; otherwise
+    // it stays 0 with step 0 as made.
+    const int groups = n - 1 > 4 ? 2 : 1;
+    for (int group = 0; group < groups; ++group) {
       const int first = group * 4;
       const __m128 step = _mm_div_ps(_mm_sub_ps(b[group], a[group]), dy4);
       const __m128 value = _mm_add_ps(a[group], _mm_mul_ps(step, prestep4));
