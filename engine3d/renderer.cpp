@@ -88,6 +88,7 @@ bool HasArrays(const SceneObject& mesh) {
 // and nothing of it is collected).
 bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransform& camera,
                       const ClipPlaneList& planes) {
+  if (mesh.own_index < renderer.projected.size()) renderer.projected[mesh.own_index] = 0;
   mesh.working_point_count = LoadedPoints(mesh);
   mesh.working_polygon_count = LoadedPolygons(mesh);
   if (!HasArrays(mesh)) {
@@ -337,12 +338,12 @@ void ProjectMesh(SceneObject& mesh, float focal) {
 void Collect(Renderer& renderer, SceneObject& mesh, SortKey key, const float* flip) {
   const uint32_t points = mesh.working_point_count;
   const bool cull = flip != nullptr && renderer.cull_before_sorting && !renderer.plain_passes &&
-                    mesh.own_index < renderer.projected_early.size();
+                    mesh.own_index < renderer.projected.size();
   const SurfaceList& surfaces = *renderer.surfaces;
   const float cx = CentreX(renderer), cy = CentreY(renderer);
   if (cull) {
     ProjectMesh(mesh, renderer.scene->focal_length);
-    renderer.projected_early[mesh.own_index] = 1;
+    renderer.projected[mesh.own_index] = 1;
   }
   for (uint32_t n = 0; n < mesh.working_polygon_count; ++n) {
     const Polygon& polygon = mesh.polygons[n];
@@ -437,20 +438,21 @@ void PrepareReflected(Renderer& renderer, SceneObject& mesh, const CameraTransfo
   Collect(renderer, mesh, SortKey::kFarFirst, &kReflected);
 }
 
-// Screen positions of the working points of every visible mesh.
-// A mesh projected when its records were collected is not projected again
-// (its view points have not changed since, so it would come out the same).
+// Screen positions of the working points of every visible mesh. A mesh
+// whose view points have not changed since it was last projected (when its
+// records were collected, or in an earlier pass that it took no part in
+// again) is not projected again: it would come out the same.
 void Project(Renderer& renderer) {
   const Scene& scene = *renderer.scene;
   const float focal = scene.focal_length;
   for (uint32_t m = 0; m < scene.object_count; ++m) {
     SceneObject* mesh = scene.objects[m];
-    if (!mesh) continue;
-    const bool early = mesh->own_index < renderer.projected_early.size() &&
-                       renderer.projected_early[mesh->own_index];
-    if (early) renderer.projected_early[mesh->own_index] = 0;
-    if (!Drawable(mesh) || !mesh->visible_copy || !HasArrays(*mesh) || early) continue;
+    if (!Drawable(mesh) || !mesh->visible_copy || !HasArrays(*mesh)) continue;
+    const uint32_t object = mesh->own_index;
+    const bool tracked = object < renderer.projected.size();
+    if (tracked && renderer.projected[object]) continue;
     ProjectMesh(*mesh, focal);
+    if (tracked) renderer.projected[object] = 1;
   }
 }
 
@@ -863,7 +865,7 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   renderer.lit_in_frame.assign(scene.object_capacity, 0);
   renderer.lit_scale.assign(scene.object_capacity, Vector3{});
   renderer.deformed_in_frame.assign(scene.object_capacity, 0u);
-  renderer.projected_early.assign(scene.object_capacity, 0);
+  renderer.projected.assign(scene.object_capacity, 0);
   renderer.frame_number = 0;
   renderer.saved_world_matrices.assign(std::min(scene.object_capacity, kMirrorSceneObjectLimit),
                                        Matrix4{});

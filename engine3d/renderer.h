@@ -81,10 +81,10 @@ struct Renderer {
   // The frame in which each object's skeleton last deformed its points.
   std::vector<uint32_t> deformed_in_frame;
   // Records drawing would leave out are not collected while this is set
-  // (the frame's passes cannot fill the sort buffers); the objects so
-  // projected before their pass was sorted.
+  // (the frame's passes cannot fill the sort buffers).
   uint32_t cull_before_sorting = 0;
-  std::vector<uint8_t> projected_early;
+  // 1 for an object whose view points are projected and unchanged since.
+  std::vector<uint8_t> projected;
   // Flat lighting is done as the passes need it: a Polygon that no pass can
   // show is not lit. Per object: the lights it is lit by in this frame
   // (found where the whole mesh used to be lit, so with the mesh as it was
