@@ -6,13 +6,6 @@
 namespace engine3d {
 namespace {
 
-int32_t KeyOf(float value) {
-  // The integer part, toward zero, held inside the 32-bit range.
-  if (!(value > -2147483520.0f)) return value != value ? 0 : INT32_MIN;
-  if (value >= 2147483520.0f) return INT32_MAX;
-  return int32_t(value);
-}
-
 constexpr int kShifts[6] = {0, 8, 16, 20, 24, 28};
 
 // One stable counting pass by the digit at `shift`, with its bucket starts
@@ -23,10 +16,6 @@ void CountingPass(const SortRecord* from, SortRecord* to, uint32_t count, int sh
 }
 
 }  // namespace
-
-int32_t FarFirstKey(float z_sum) { return KeyOf(20000000.0f - z_sum * 100.0f); }
-
-int32_t NearFirstKey(float z_sum) { return KeyOf(z_sum * 100.0f); }
 
 void RadixSort(SortRecord* a, SortRecord* b, uint32_t count) {
   if (count == 0) return;
