@@ -248,7 +248,7 @@ void MarkWanted(Renderer& renderer, const SceneObject& mesh, const ClipStep* ste
       screen[p] = {sx + cx, sy + cy, 0.0f};
     }
   }
-  const SurfaceList& surfaces = *renderer.surfaces;
+  const SurfaceList* surfaces = renderer.surfaces;  // null: a pass collected without one
   uint8_t* wanted = renderer.polygon_wanted.data();
   const uint32_t polygons = LoadedPolygons(mesh);
   for (uint32_t n = 0; n < polygons; ++n) {
@@ -263,14 +263,14 @@ void MarkWanted(Renderer& renderer, const SceneObject& mesh, const ClipStep* ste
       wanted[n] = (outside[k[0]] & outside[k[1]] & outside[k[2]] & first) == 0;
       continue;
     }
-    if (flip == nullptr || polygon.surface >= surfaces.count) continue;
+    if (flip == nullptr || !surfaces || polygon.surface >= surfaces->count) continue;
     if ((outside[k[0]] | outside[k[1]] | outside[k[2]]) & kUnfit) {
       wanted[n] = 0;
       continue;
     }
     const float x[3] = {screen[k[0]].x, screen[k[1]].x, screen[k[2]].x};
     const float y[3] = {screen[k[0]].y, screen[k[1]].y, screen[k[2]].y};
-    wanted[n] = !FacesAway(x, y, *flip, surfaces.surfaces[polygon.surface].double_sided != 0);
+    wanted[n] = !FacesAway(x, y, *flip, surfaces->surfaces[polygon.surface].double_sided != 0);
   }
 }
 
@@ -337,9 +337,9 @@ void ProjectMesh(SceneObject& mesh, float focal) {
 // the others keep their order.
 void Collect(Renderer& renderer, SceneObject& mesh, SortKey key, const float* flip) {
   const uint32_t points = mesh.working_point_count;
-  const bool cull = flip != nullptr && renderer.cull_before_sorting && !renderer.plain_passes &&
-                    mesh.own_index < renderer.projected.size();
-  const SurfaceList& surfaces = *renderer.surfaces;
+  const bool cull = flip != nullptr && renderer.surfaces && renderer.cull_before_sorting &&
+                    !renderer.plain_passes && mesh.own_index < renderer.projected.size();
+  const SurfaceList* surfaces = renderer.surfaces;
   const float cx = CentreX(renderer), cy = CentreY(renderer);
   if (cull) {
     ProjectMesh(mesh, renderer.scene->focal_length);
@@ -364,12 +364,12 @@ void Collect(Renderer& renderer, SceneObject& mesh, SortKey key, const float* fl
       const bool line = polygon.IsLine();
       const uint16_t flags = mesh.view_points[i0].flags | mesh.view_points[i1].flags |
                              (line ? uint16_t{0} : mesh.view_points[i2].flags);
-      keep = flags == 0 && polygon.surface < surfaces.count;
+      keep = flags == 0 && polygon.surface < surfaces->count;
       if (keep && !line) {
         const Point* s = mesh.screen_points;
         const float x[3] = {s[i0].x + cx, s[i1].x + cx, s[i2].x + cx};
         const float y[3] = {s[i0].y + cy, s[i1].y + cy, s[i2].y + cy};
-        keep = !FacesAway(x, y, *flip, surfaces.surfaces[polygon.surface].double_sided != 0);
+        keep = !FacesAway(x, y, *flip, surfaces->surfaces[polygon.surface].double_sided != 0);
       }
     }
     renderer.sort_count += keep ? 1 : 0;

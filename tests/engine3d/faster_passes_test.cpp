@@ -109,5 +109,23 @@ TEST(FasterPasses, DrawTheFramesOfThePlainOnes) {
   }
 }
 
+// A pass collected by a Renderer that was given no SurfaceList lights and
+// collects as before, without reading the list it does not have.
+TEST(FasterPasses, CollectWithoutASurfaceList) {
+  RandomWorld world(3, false);
+  std::vector<uint32_t> frame(400 * 300, 0);
+  auto renderer = CreateRenderer();
+  RendererSetup setup;
+  setup.frame_buffer = frame.data();
+  setup.width = 400;
+  setup.height = 300;
+  setup.depth_mode = kNoDepthBuffer;
+  Configure(*renderer, setup);
+  SetScene(*renderer, world.scene);
+  MakeSortBuffers(*renderer);
+  CollectScenePass(*renderer, SortKey::kFarFirst);
+  EXPECT_GT(renderer->sort_count, 0u);
+}
+
 }  // namespace
 }  // namespace engine3d
