@@ -154,6 +154,31 @@ void FillTextureKernelFor(const Span& span, const uint32_t* texels, bool keep_pi
 
 }  // namespace
 
+namespace {
+
+// A textured kernel as the span filler of a flags value: the colour and the
+// second colour taken from the setup where the value uses them.
+template <bool keep_pixel, bool multiply, DepthRule depth, bool add>
+void TextureKernelFiller(const Span& span, const TriangleSetup& setup) {
+  FillTextureKernel<keep_pixel, multiply, depth>(span, static_cast<const uint32_t*>(setup.texture),
+                                                 multiply ? setup.colour : 0u,
+                                                 add ? setup.second_colour : 0u);
+}
+
+}  // namespace
+
+SpanFiller TextureKernelFor(uint32_t flags) {
+  switch (flags) {
+    case 0x101: return TextureKernelFiller<true, false, DepthRule::kNone, false>;
+    case 0x109: return TextureKernelFiller<true, false, DepthRule::kTestStore, false>;
+    case 0x21: return TextureKernelFiller<false, false, DepthRule::kNone, true>;
+    case 0x41: return TextureKernelFiller<false, true, DepthRule::kNone, true>;
+    case 0x49: return TextureKernelFiller<false, true, DepthRule::kTestStore, true>;
+    case 0x349: return TextureKernelFiller<false, true, DepthRule::kStoreAlways, true>;
+    default: return nullptr;
+  }
+}
+
 bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel, bool multiply,
                        uint32_t colour, uint32_t add_colour, DepthRule depth) {
   switch (depth) {
@@ -257,6 +282,7 @@ bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32
 
 #else
 
+SpanFiller TextureKernelFor(uint32_t) { return nullptr; }
 bool FillFlatAdditiveVector(const Span&, uint32_t) { return false; }
 bool FillTextureVector(const Span&, const uint32_t*, bool, bool, uint32_t, uint32_t, DepthRule) {
   return false;
