@@ -67,14 +67,14 @@ struct Renderer {
   std::unique_ptr<uint32_t[]> depth_storage;
   // The world matrices saved while a mirror frame reflects the scene.
   std::vector<Matrix4> saved_world_matrices;
+  // 1: every mesh is lit whole and every record is collected, the plain
+  // passes whose frames the faster ones below must draw the same.
+  uint32_t plain_passes = 0;
   // The frame in which each object of the table was last lit, and the scale
   // part of its world matrix then: a mirror frame prepares a mesh twice, and
   // when the scale part is the same the second lighting gives the same
   // colours (lights, camera and the mesh's rotation and position do not
   // change within a frame), so it is skipped.
-  // 1: every mesh is lit whole and every record is collected, the plain
-  // passes whose frames the faster ones below must draw the same.
-  uint32_t plain_passes = 0;
   uint32_t frame_number = 0;
   std::vector<uint32_t> lit_in_frame;
   std::vector<Vector3> lit_scale;
