@@ -134,7 +134,7 @@ void Normalise4(Lanes& v) {
 }
 
 // Reflect on four vectors.
-void Reflect4(Lanes& r, const Lanes& n) {
+[[gnu::always_inline]] inline void Reflect4(Lanes& r, const Lanes& n) {
   const __m128 twice_dot = _mm_mul_ps(_mm_set1_ps(2.0f), Dot4(r, n));
   r = {_mm_sub_ps(r.x, _mm_mul_ps(twice_dot, n.x)), _mm_sub_ps(r.y, _mm_mul_ps(twice_dot, n.y)),
        _mm_sub_ps(r.z, _mm_mul_ps(twice_dot, n.z))};
@@ -165,7 +165,7 @@ __m128i ByteAmounts4(__m128 amount, uint8_t colour_byte, int shift) {
 
 // The three channel amounts of a light colour as the bytes of ColourBytes
 // (unused, red, green, blue) of each lane.
-__m128i ColourAmounts4(__m128 amount, const ColourBytes& c) {
+[[gnu::always_inline]] inline __m128i ColourAmounts4(__m128 amount, const ColourBytes& c) {
   return _mm_or_si128(_mm_or_si128(ByteAmounts4(amount, c.red, 8), ByteAmounts4(amount, c.green, 16)),
                       ByteAmounts4(amount, c.blue, 24));
 }
