@@ -34,8 +34,7 @@ void ClassifyPoints(const Plane& plane, Point* points, float* distances,
   const uint16_t flag_bits = static_cast<uint16_t>(bit);
   const uint16_t surface_bits = static_cast<uint16_t>(bit >> 16);
   for (size_t i = 0; i < count; ++i) {
-    const float d = (points[i].x - o.x) * n.x + (points[i].y - o.y) * n.y +
-                    (points[i].z - o.z) * n.z;
+    const float d = PlaneDistance(o, n, points[i]);
     distances[i] = d;
     if (d <= 0.0f) {
       points[i].flags |= flag_bits;

@@ -45,6 +45,12 @@ void TransformVectors(const Matrix4& m, const Vector3* source,
 void ClassifyPoints(const Plane& plane, Point* points, float* distances,
                     size_t count, uint32_t bit);
 
+// The signed distance ClassifyPoints finds for a point: (p - o) . n for the
+// plane through o with normal n; the point is outside when it is 0 or less.
+inline float PlaneDistance(const Vector3& o, const Vector3& n, const Point& p) {
+  return (p.x - o.x) * n.x + (p.y - o.y) * n.y + (p.z - o.z) * n.z;
+}
+
 // True when p lies on the plane or inside it.
 bool PointInsidePlane(const Plane& plane, const Vector3& p);
 

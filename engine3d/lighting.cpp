@@ -5,10 +5,13 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace engine3d {
+
+bool lighting_vector_kernels = true;
+
 namespace {
 
 // The integer part of a non-negative amount, capped at 255 (the byte it is
@@ -39,14 +42,6 @@ float Glossy(float s, float glossiness) {
   if (s == 0.0f && glossiness > 0.0f) return 0.0f;
   return std::pow(s, glossiness);
 }
-
-struct LightInObjectSpace {
-  Vector3 position;
-  Vector3 camera;
-  Vector3 direction;
-  float cos_cone = -1.0f;
-  float cos_inner = -1.0f;
-};
 
 struct Element {
   Vector3 position;
@@ -117,6 +112,191 @@ void LightElement(const Element& e, const LightInObjectSpace& light,
             ByteAmount(specular * c.green), ByteAmount(specular * c.blue));
 }
 
+#if defined(__SSE2__)
+
+// Three lanes of four elements: x, y and z of each.
+struct Lanes {
+  __m128 x, y, z;
+};
+
+Lanes Splat(const Vector3& v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
+
+// (a.x b.x + a.y b.y) + a.z b.z, as Dot sums.
+__m128 Dot4(const Lanes& a, const Lanes& b) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
+}
+
+// Normalise on four vectors: the same root of the same sum, the same
+// quotients.
+void Normalise4(Lanes& v) {
+  const __m128 length = _mm_sqrt_ps(Dot4(v, v));
+  v = {_mm_div_ps(v.x, length), _mm_div_ps(v.y, length), _mm_div_ps(v.z, length)};
+}
+
+// Reflect on four vectors.
+[[gnu::always_inline]] inline void Reflect4(Lanes& r, const Lanes& n) {
+  const __m128 twice_dot = _mm_mul_ps(_mm_set1_ps(2.0f), Dot4(r, n));
+  r = {_mm_sub_ps(r.x, _mm_mul_ps(twice_dot, n.x)), _mm_sub_ps(r.y, _mm_mul_ps(twice_dot, n.y)),
+       _mm_sub_ps(r.z, _mm_mul_ps(twice_dot, n.z))};
+  Normalise4(r);
+}
+
+__m128 Select(__m128 mask, __m128 if_set, __m128 otherwise) {
+  return _mm_or_ps(_mm_and_ps(mask, if_set), _mm_andnot_ps(mask, otherwise));
+}
+
+__m128 Negate(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+
+// 0 where v < 0, v elsewhere (non-numbers stay).
+__m128 NegativeToZero(__m128 v) { return _mm_andnot_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), v); }
+
+// ByteAmount of four amounts times one colour byte, in the byte place
+// `shift` of each lane.
+__m128i ByteAmounts4(__m128 amount, uint8_t colour_byte, int shift) {
+  const __m128 product = _mm_mul_ps(amount, _mm_set1_ps(float(colour_byte)));
+  const __m128 low = _mm_max_ps(product, _mm_setzero_ps());
+  const __m128i bytes = _mm_cvttps_epi32(_mm_min_ps(low, _mm_set1_ps(255.0f)));
+  switch (shift) {
+    case 8: return _mm_slli_epi32(bytes, 8);
+    case 16: return _mm_slli_epi32(bytes, 16);
+    default: return _mm_slli_epi32(bytes, 24);
+  }
+}
+
+// The three channel amounts of a light colour as the bytes of ColourBytes
+// (unused, red, green, blue) of each lane.
+[[gnu::always_inline]] inline __m128i ColourAmounts4(__m128 amount, const ColourBytes& c) {
+  return _mm_or_si128(_mm_or_si128(ByteAmounts4(amount, c.red, 8), ByteAmounts4(amount, c.green, 16)),
+                      ByteAmounts4(amount, c.blue, 24));
+}
+
+// ColourBytes as a word whose bytes from the lowest are unused, red, green,
+// blue, and back.
+uint32_t LoadBytes(const ColourBytes& c) {
+  return uint32_t(c.unused) | uint32_t(c.red) << 8 | uint32_t(c.green) << 16 |
+         uint32_t(c.blue) << 24;
+}
+
+void StoreBytes(ColourBytes& c, uint32_t word) {
+  c = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+}
+
+// LightElement of four elements for every light of the list, one element a
+// lane: the same operations in the same order per lane, the choices made by
+// masks; the glossiness power stays the plain call, lane by lane. The bytes
+// add with saturation, as AddColour does for amounts of 0 to 255.
+void LightFour(const Element (&e)[4], const ActiveLight* lights, uint32_t count,
+               const Vector3& camera) {
+  Lanes position, normal;
+  float surface_diffuse[4], surface_specular[4], glossiness[4];
+  uint32_t double_sided_bits[4], specular_bits[4], diffuse_bytes[4], specular_bytes[4];
+  for (int i = 0; i < 4; ++i) {
+    const Surface& surface = *e[i].surface;
+    surface_diffuse[i] = surface.diffuse;
+    surface_specular[i] = surface.specular;
+    glossiness[i] = surface.glossiness;
+    double_sided_bits[i] = surface.double_sided != 0 ? ~0u : 0u;
+    specular_bits[i] = surface.specular > 0.0f ? ~0u : 0u;
+    diffuse_bytes[i] = LoadBytes(e[i].colour->diffuse);
+    specular_bytes[i] = LoadBytes(e[i].colour->specular);
+  }
+  position = {_mm_setr_ps(e[0].position.x, e[1].position.x, e[2].position.x, e[3].position.x),
+              _mm_setr_ps(e[0].position.y, e[1].position.y, e[2].position.y, e[3].position.y),
+              _mm_setr_ps(e[0].position.z, e[1].position.z, e[2].position.z, e[3].position.z)};
+  normal = {_mm_setr_ps(e[0].normal.x, e[1].normal.x, e[2].normal.x, e[3].normal.x),
+            _mm_setr_ps(e[0].normal.y, e[1].normal.y, e[2].normal.y, e[3].normal.y),
+            _mm_setr_ps(e[0].normal.z, e[1].normal.z, e[2].normal.z, e[3].normal.z)};
+  const __m128 sd = _mm_loadu_ps(surface_diffuse);
+  const __m128 ss = _mm_loadu_ps(surface_specular);
+  const __m128 double_sided = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(double_sided_bits)));
+  const __m128 has_specular = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(specular_bits)));
+  const bool any_specular = (specular_bits[0] | specular_bits[1] | specular_bits[2] | specular_bits[3]) != 0;
+  __m128i diffuse_sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(diffuse_bytes));
+  __m128i specular_sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(specular_bytes));
+
+  Lanes v{};
+  if (any_specular) {
+    const Lanes c = Splat(camera);
+    v = {_mm_sub_ps(c.x, position.x), _mm_sub_ps(c.y, position.y), _mm_sub_ps(c.z, position.z)};
+    Normalise4(v);
+  }
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 one = _mm_set1_ps(1.0f);
+
+  for (uint32_t l = 0; l < count; ++l) {
+    const LightInObjectSpace& light = lights[l].local;
+    const SceneObject& source = *lights[l].source;
+    __m128 k = one, d, s = zero;
+    __m128 glossy = zero;  // lanes whose s is raised to the glossiness
+    if (source.light_type == kPointLight || source.light_type == kSpotLight) {
+      const Lanes p = Splat(light.position);
+      Lanes to_light{_mm_sub_ps(p.x, position.x), _mm_sub_ps(p.y, position.y),
+                     _mm_sub_ps(p.z, position.z)};
+      Normalise4(to_light);
+      __m128 lit = _mm_castsi128_ps(_mm_set1_epi32(-1));
+      if (source.light_type == kSpotLight) {
+        const __m128 c = Dot4(Splat(light.direction), to_light);
+        const __m128 cos_cone = _mm_set1_ps(light.cos_cone);
+        const __m128 outside = _mm_cmple_ps(c, cos_cone);
+        lit = _mm_andnot_ps(outside, lit);
+        const __m128 edge = _mm_andnot_ps(outside, _mm_cmple_ps(c, _mm_set1_ps(light.cos_inner)));
+        const __m128 edge_k =
+            light.cos_cone == light.cos_inner
+                ? one
+                : _mm_div_ps(_mm_sub_ps(cos_cone, c), _mm_set1_ps(light.cos_cone - light.cos_inner));
+        k = Select(edge, edge_k, one);
+      }
+      d = Dot4(normal, to_light);
+      d = _mm_xor_ps(d, _mm_and_ps(_mm_and_ps(double_sided, _mm_cmplt_ps(d, zero)),
+                                   _mm_set1_ps(-0.0f)));
+      d = _mm_and_ps(lit, d);
+      glossy = _mm_and_ps(lit, has_specular);
+      if (any_specular) {
+        Lanes r{Negate(to_light.x), Negate(to_light.y), Negate(to_light.z)};
+        Reflect4(r, normal);
+        s = Dot4(r, v);
+        s = _mm_xor_ps(s, _mm_and_ps(_mm_and_ps(double_sided, _mm_cmplt_ps(s, zero)),
+                                     _mm_set1_ps(-0.0f)));
+        s = _mm_and_ps(glossy, NegativeToZero(s));
+      }
+    } else {
+      const Lanes direction = Splat(light.direction);
+      d = Dot4(direction, normal);
+      glossy = has_specular;
+      if (any_specular) {
+        Lanes r = direction;
+        Reflect4(r, normal);
+        s = _mm_and_ps(glossy, NegativeToZero(Negate(Dot4(r, v))));
+      }
+    }
+    if (any_specular) {
+      alignas(16) float s_lanes[4];
+      alignas(16) uint32_t glossy_lanes[4];
+      _mm_store_ps(s_lanes, s);
+      _mm_store_si128(reinterpret_cast<__m128i*>(glossy_lanes), _mm_castps_si128(glossy));
+      for (int i = 0; i < 4; ++i) {
+        if (glossy_lanes[i] != 0) s_lanes[i] = Glossy(s_lanes[i], glossiness[i]);
+      }
+      s = _mm_load_ps(s_lanes);
+    }
+    d = NegativeToZero(d);
+    s = NegativeToZero(s);
+    const __m128 intensity = _mm_set1_ps(source.intensity.value.x);
+    const __m128 diffuse = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(sd, k), d), intensity);
+    const __m128 specular = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(ss, k), s), intensity);
+    diffuse_sum = _mm_adds_epu8(diffuse_sum, ColourAmounts4(diffuse, source.light_colour));
+    specular_sum = _mm_adds_epu8(specular_sum, ColourAmounts4(specular, source.light_colour));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(diffuse_bytes), diffuse_sum);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(specular_bytes), specular_sum);
+  for (int i = 0; i < 4; ++i) {
+    StoreBytes(e[i].colour->diffuse, diffuse_bytes[i]);
+    StoreBytes(e[i].colour->specular, specular_bytes[i]);
+  }
+}
+
+#endif
+
 }  // namespace
 
 void ClearColours(SceneObject& mesh, bool smooth) {
@@ -164,24 +344,41 @@ bool LocalLight(const SceneObject& mesh, const SceneObject& light, uint32_t shad
   return true;
 }
 
-struct ActiveLight {
-  const SceneObject* source;
-  LightInObjectSpace local;
-};
-
 // Lights every element by the lights of the list in their order. The
 // direction to the camera depends on the element only (every light brings
 // the camera into object space the same way), so it is found once per
 // element instead of once per light.
-void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count, bool smooth) {
+// With `wanted`, only the triangles n with wanted[n] != 0 (flat only).
+void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count, bool smooth,
+                   const uint8_t* wanted = nullptr) {
   if (count == 0) return;
   const SurfaceList& surfaces = *mesh.scene->surfaces;
   const Vector3 camera = lights[0].local.camera;
-  const auto light_all = [&](const Element& e) {
+  const auto light_one = [&](const Element& e) {
     const Vector3 v = e.surface->specular > 0.0f ? ToCamera(camera, e.position) : Vector3{};
     for (uint32_t l = 0; l < count; ++l) {
       LightElement(e, lights[l].local, *lights[l].source, lights[l].source->intensity.value.x, v);
     }
+  };
+  // Elements are taken four at a time by the vector kernel; the rest, and
+  // all of them without it, one by one.
+  Element batch[4];
+  int batched = 0;
+  const auto light_all = [&](const Element& e) {
+#if defined(__SSE2__)
+    if (lighting_vector_kernels) {
+      batch[batched] = e;
+      if (++batched == 4) {
+        LightFour(batch, lights, count, camera);
+        batched = 0;
+      }
+      return;
+    }
+#endif
+    light_one(e);
+  };
+  const auto finish = [&] {
+    for (int i = 0; i < batched; ++i) light_one(batch[i]);
   };
   if (smooth) {
     if (!mesh.point_normals || !mesh.point_colours) return;
@@ -192,6 +389,7 @@ void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
       light_all({Position(p), mesh.point_normals[i], &surfaces.surfaces[p.surface],
                  &mesh.point_colours[i]});
     }
+    finish();
   } else {
     if (!mesh.polygons || !mesh.polygon_normals || !mesh.polygon_colours) return;
     const uint32_t points = std::min(mesh.point_count, mesh.point_capacity);
@@ -199,6 +397,7 @@ void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
     for (uint32_t n = 0; n < polygons; ++n) {
       const Polygon& polygon = mesh.polygons[n];
       if (!polygon.IsTriangle() || polygon.flags != 0) continue;
+      if (wanted != nullptr && wanted[n] == 0) continue;
       if (polygon.surface >= surfaces.count) continue;
       const uint32_t i0 = polygon.points[0], i1 = polygon.points[1], i2 = polygon.points[2];
       if (i0 >= points || i1 >= points || i2 >= points) continue;
@@ -208,6 +407,7 @@ void LightElements(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
       light_all({centre, mesh.polygon_normals[n], &surfaces.surfaces[polygon.surface],
                  &mesh.polygon_colours[n]});
     }
+    finish();
   }
 }
 
@@ -239,6 +439,29 @@ void LightMeshByScene(SceneObject& mesh, const Scene& scene, uint32_t shading_mo
     }
   }
   LightElements(mesh, lights, count, smooth);
+}
+
+uint32_t FindMeshLights(const SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
+                        ActiveLight* lights, uint32_t capacity) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    const SceneObject* light = scene.objects[i];
+    if (!light || light->kind != kLight) continue;
+    ActiveLight active{light, {}};
+    if (!LocalLight(mesh, *light, shading_mode, active.local)) continue;
+    if (count < capacity) lights[count] = active;
+    ++count;
+  }
+  return count;
+}
+
+void LightTriangles(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
+                    const uint8_t* wanted) {
+  // In walks of the same size as LightMeshByScene's, which adds each
+  // element's shares in the same order.
+  for (uint32_t first = 0; first < count; first += kLightsPerWalk) {
+    LightElements(mesh, lights + first, std::min(kLightsPerWalk, count - first), false, wanted);
+  }
 }
 
 namespace {

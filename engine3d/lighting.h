@@ -24,6 +24,21 @@ enum ShadingMode : uint32_t {
   kShadingUnlit = 3,      // surface colour or texture unchanged, no lighting
 };
 
+// A light of a Scene brought into a mesh's object space, with the camera.
+struct LightInObjectSpace {
+  Vector3 position;
+  Vector3 camera;
+  Vector3 direction;
+  float cos_cone = -1.0f;
+  float cos_inner = -1.0f;
+};
+
+// A light that adds to a mesh, and where it is in the mesh's object space.
+struct ActiveLight {
+  const SceneObject* source = nullptr;
+  LightInObjectSpace local;
+};
+
 // Zeroes the ColourRecords of the loaded points (smooth) or of the loaded
 // Polygons (flat).
 void ClearColours(SceneObject& mesh, bool smooth);
@@ -39,6 +54,24 @@ void LightMesh(SceneObject& mesh, const SceneObject& light, uint32_t shading_mod
 // result; the elements are walked once for all of them.
 void LightMeshByScene(SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
                       bool smooth);
+
+// The lights of the Scene that add to the mesh, in the Scene's order, as
+// LightMeshByScene finds them with the mesh and lights as they are now. The
+// first `capacity` are written to `lights`; returns how many there are.
+uint32_t FindMeshLights(const SceneObject& mesh, const Scene& scene, uint32_t shading_mode,
+                        ActiveLight* lights, uint32_t capacity);
+
+// Flat lighting of some triangles by lights found by FindMeshLights: adds
+// their shares to the ColourRecord of every loaded drawable triangle n with
+// wanted[n] != 0, exactly as LightMeshByScene adds them (the records are not
+// cleared first).
+void LightTriangles(SceneObject& mesh, const ActiveLight* lights, uint32_t count,
+                    const uint8_t* wanted);
+
+// True: elements are lit four at a time by an SSE2 kernel where the build
+// has one; false: one by one. Both give the same bytes (tests hold them
+// equal).
+extern bool lighting_vector_kernels;
 
 // Ambient light per channel (red, green, blue).
 struct Ambient {

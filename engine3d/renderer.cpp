@@ -24,6 +24,9 @@ constexpr float kScreenLimit = 32767.0f;
 // reach this far, so that their fixed-point forms stay in range.
 constexpr float kTextureLimit = 30000.0f;
 constexpr uint32_t kFirstMirrorBit = 256;
+// The flips of the passes: the reflected pass's triangles face the other way.
+constexpr float kUnflipped = 1.0f;
+constexpr float kReflected = -1.0f;
 
 uint32_t Pack(const ColourBytes& c) {
   return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | uint32_t(c.blue);
@@ -85,6 +88,7 @@ bool HasArrays(const SceneObject& mesh) {
 // and nothing of it is collected).
 bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransform& camera,
                       const ClipPlaneList& planes) {
+  if (mesh.own_index < renderer.projected.size()) renderer.projected[mesh.own_index] = 0;
   mesh.working_point_count = LoadedPoints(mesh);
   mesh.working_polygon_count = LoadedPolygons(mesh);
   if (!HasArrays(mesh)) {
@@ -92,8 +96,16 @@ bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransfo
     return false;
   }
   if (mesh.skeleton && renderer.scene->deform_skeleton) {
-    renderer.scene->deform_skeleton(mesh);
-    ComputeBoundingBox(mesh);
+    // The deformation makes the points afresh from the rest points and the
+    // bones, which do not change within a frame: a mesh prepared twice in a
+    // frame (a mirror frame) is deformed once.
+    const uint32_t object = mesh.own_index;
+    const bool tracked = object < renderer.deformed_in_frame.size();
+    if (!tracked || renderer.deformed_in_frame[object] != renderer.frame_number) {
+      renderer.scene->deform_skeleton(mesh);
+      ComputeBoundingBox(mesh);
+      if (tracked) renderer.deformed_in_frame[object] = renderer.frame_number;
+    }
   }
   // The view-space origin is taken from the world position each pass, so a
   // frame of several passes does not turn it more than once.
@@ -107,6 +119,25 @@ bool TransformAndCull(Renderer& renderer, SceneObject& mesh, const CameraTransfo
   const uint32_t polygons = LoadedPolygons(mesh);
   for (uint32_t n = 0; n < polygons; ++n) mesh.polygons[n].flags = 0;
   return true;
+}
+
+// Flat lighting is left to LightWanted for a mesh whose lights were found
+// in this round (see Light).
+bool LitOnDemand(const Renderer& renderer, const SceneObject& mesh) {
+  return mesh.own_index < renderer.object_round.size() &&
+         renderer.object_round[mesh.own_index] != 0;
+}
+
+// Starts a new lighting round for the mesh; a round number that wraps
+// around first marks every Polygon unlit again.
+void NewLightingRound(Renderer& renderer, uint32_t object) {
+  if (++renderer.lighting_round == 0) {
+    for (std::vector<uint32_t>& rounds : renderer.polygon_round) {
+      std::fill(rounds.begin(), rounds.end(), 0u);
+    }
+    renderer.lighting_round = 1;
+  }
+  renderer.object_round[object] = renderer.lighting_round;
 }
 
 void Light(Renderer& renderer, SceneObject& mesh) {
@@ -125,6 +156,26 @@ void Light(Renderer& renderer, SceneObject& mesh) {
     lit_scale = diagonal;
   }
   const bool smooth = renderer.smooth != 0;
+  // Flat lighting of a mesh the Renderer has room for: the lights are found
+  // now, the triangles are lit when a pass shows they may be drawn.
+  const uint32_t object = mesh.own_index;
+  if (object < renderer.object_round.size()) {
+    renderer.object_round[object] = 0;
+    if (!smooth && renderer.shading_mode == kShadingLit && !renderer.plain_passes &&
+        LoadedPolygons(mesh) <= renderer.polygon_round[object].size() &&
+        LoadedPoints(mesh) <= renderer.point_outside.size() &&
+        LoadedPolygons(mesh) <= renderer.polygon_wanted.size()) {
+      const uint32_t slots = renderer.light_slots;
+      const uint32_t found =
+          FindMeshLights(mesh, *renderer.scene, renderer.shading_mode,
+                         renderer.object_lights.data() + size_t(object) * slots, slots);
+      if (found <= slots) {
+        renderer.object_light_count[object] = found;
+        NewLightingRound(renderer, object);
+        return;
+      }
+    }
+  }
   ClearColours(mesh, smooth);
   const Scene& scene = *renderer.scene;
   LightMeshByScene(mesh, scene, renderer.shading_mode, smooth);
@@ -133,8 +184,167 @@ void Light(Renderer& renderer, SceneObject& mesh) {
   }
 }
 
-void Collect(Renderer& renderer, SceneObject& mesh, SortKey key) {
+// The centre of the screen that drawing adds to the projected positions.
+float CentreX(const Renderer& renderer) { return float(renderer.width) * 0.5f - 0.4f; }
+float CentreY(const Renderer& renderer) { return float(renderer.height) * 0.5f - 0.4f; }
+
+// The screen position of a view point before centring; false for a point
+// unfit for projection (behind the eye or too far out).
+bool ScreenPosition(const Point& v, float focal, float& x, float& y) {
+  const float f = v.z > 0.0f ? focal / v.z : 0.0f;
+  x = v.x * f;
+  y = v.y * f;
+  return v.z > 0.0f && std::fabs(x) <= kScreenLimit && std::fabs(y) <= kScreenLimit;
+}
+
+// True for a triangle that drawing leaves out as facing away (flip -1: the
+// reflected pass, whose triangles are wound the other way).
+bool FacesAway(const float (&x)[3], const float (&y)[3], float flip, bool double_sided) {
+  const float area = ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) * flip;
+  return area > 0.0f && !double_sided;
+}
+
+// The clip planes a pass cuts a mesh against, in order: the planes of the
+// list whose bits are in the mask.
+struct ClipStep {
+  const ClipPlaneList* planes;
+  uint32_t mask;
+};
+
+// Marks in polygon_wanted the loaded Polygons of the mesh whose colours the
+// pass may draw, from the mesh's view points before clipping: not a triangle
+// with all three points outside the first of the pass's planes that any of
+// them is outside (clipping drops it whole, leaving no piece), and, when the
+// pass's flip is known, not a triangle inside every plane that is unfit for
+// projection or faces away (drawing leaves it out, by the same arithmetic).
+// Anything in doubt is marked.
+void MarkWanted(Renderer& renderer, const SceneObject& mesh, const ClipStep* steps, int step_count,
+                const float* flip) {
+  const uint32_t points = LoadedPoints(mesh);
+  uint16_t* outside = renderer.point_outside.data();
+  std::fill(outside, outside + points, uint16_t{0});
+  uint16_t bit = 1;
+  for (int s = 0; s < step_count; ++s) {
+    const ClipPlaneList& list = *steps[s].planes;
+    const uint32_t count = std::min(list.count, kMaxClipPlanes);
+    for (uint32_t i = 0; i < count; ++i, bit = uint16_t(bit << 1)) {
+      if (!(steps[s].mask & (1u << i))) continue;
+      const Plane& plane = list.planes[i];
+      for (uint32_t p = 0; p < points; ++p) {
+        if (PlaneDistance(plane.point, plane.normal, mesh.view_points[p]) <= 0.0f) outside[p] |= bit;
+      }
+    }
+  }
+  // Where drawing would put each point: the centred screen position, and
+  // a point unfit for projection marked among its planes (the top bit).
+  constexpr uint16_t kUnfit = 0x8000;
+  Vector3* screen = renderer.point_screen.data();
+  if (flip != nullptr) {
+    const float focal = renderer.scene->focal_length;
+    const float cx = CentreX(renderer), cy = CentreY(renderer);
+    for (uint32_t p = 0; p < points; ++p) {
+      float sx, sy;
+      if (!ScreenPosition(mesh.view_points[p], focal, sx, sy)) outside[p] |= kUnfit;
+      screen[p] = {sx + cx, sy + cy, 0.0f};
+    }
+  }
+  const SurfaceList* surfaces = renderer.surfaces;  // null: a pass collected without one
+  uint8_t* wanted = renderer.polygon_wanted.data();
+  const uint32_t polygons = LoadedPolygons(mesh);
+  for (uint32_t n = 0; n < polygons; ++n) {
+    const Polygon& polygon = mesh.polygons[n];
+    wanted[n] = 1;
+    if (!polygon.IsTriangle()) continue;
+    const uint32_t* k = polygon.points;
+    if (k[0] >= points || k[1] >= points || k[2] >= points) continue;
+    const uint16_t any = (outside[k[0]] | outside[k[1]] | outside[k[2]]) & ~kUnfit;
+    if (any != 0) {
+      const uint16_t first = any & uint16_t(-any);
+      wanted[n] = (outside[k[0]] & outside[k[1]] & outside[k[2]] & first) == 0;
+      continue;
+    }
+    if (flip == nullptr || !surfaces || polygon.surface >= surfaces->count) continue;
+    if ((outside[k[0]] | outside[k[1]] | outside[k[2]]) & kUnfit) {
+      wanted[n] = 0;
+      continue;
+    }
+    const float x[3] = {screen[k[0]].x, screen[k[1]].x, screen[k[2]].x};
+    const float y[3] = {screen[k[0]].y, screen[k[1]].y, screen[k[2]].y};
+    wanted[n] = !FacesAway(x, y, *flip, surfaces->surfaces[polygon.surface].double_sided != 0);
+  }
+}
+
+// Lights the wanted Polygons that are not lit in the mesh's round yet, each
+// from a cleared record, by the mesh's lights of the round.
+void LightWanted(Renderer& renderer, SceneObject& mesh) {
+  const uint32_t object = mesh.own_index;
+  const uint32_t round = renderer.object_round[object];
+  uint32_t* rounds = renderer.polygon_round[object].data();
+  uint8_t* wanted = renderer.polygon_wanted.data();
+  const uint32_t polygons = LoadedPolygons(mesh);
+  bool any = false;
+  for (uint32_t n = 0; n < polygons; ++n) {
+    wanted[n] = wanted[n] != 0 && rounds[n] != round;
+    if (!wanted[n]) continue;
+    mesh.polygon_colours[n] = ColourRecord{};
+    rounds[n] = round;
+    any = true;
+  }
+  if (!any) return;
+  LightTriangles(mesh, renderer.object_lights.data() + size_t(object) * renderer.light_slots,
+                 renderer.object_light_count[object], wanted);
+}
+
+// False when clipping may have run out of room for a cut (and so left
+// Polygons uncut that MarkWanted took as cut whole).
+bool ClippingHadRoom(const SceneObject& mesh) {
+  return mesh.working_point_count + 2 < mesh.point_capacity &&
+         mesh.working_polygon_count + 2 < mesh.polygon_capacity;
+}
+
+// Lights every loaded Polygon not lit yet, with the flags of the loaded
+// points and Polygons cleared first, as before clipping.
+void LightAllAgain(Renderer& renderer, SceneObject& mesh) {
+  for (uint32_t i = 0; i < LoadedPoints(mesh); ++i) mesh.view_points[i].flags = 0;
+  const uint32_t polygons = LoadedPolygons(mesh);
+  for (uint32_t n = 0; n < polygons; ++n) mesh.polygons[n].flags = 0;
+  std::fill(renderer.polygon_wanted.begin(), renderer.polygon_wanted.begin() + polygons,
+            uint8_t{1});
+  LightWanted(renderer, mesh);
+}
+
+// The screen positions of a mesh's working points; a point unfit for
+// projection is flagged instead.
+void ProjectMesh(SceneObject& mesh, float focal) {
+  for (uint32_t i = 0; i < mesh.working_point_count; ++i) {
+    Point& v = mesh.view_points[i];
+    if (v.flags != 0) continue;
+    float x, y;
+    if (!ScreenPosition(v, focal, x, y)) {
+      v.flags |= kUnprojectable;
+      continue;
+    }
+    mesh.screen_points[i].x = x;
+    mesh.screen_points[i].y = y;
+  }
+}
+
+// `flip`: the flip the pass is drawn with, or null. With it, and when the
+// pass cannot fill the sort buffers (so that no record is crowded out), the
+// mesh is projected now and the records that drawing would leave out
+// whatever their mode are not collected: a corner unfit for drawing, a
+// triangle facing away, a surface not in the list. The sort is stable, so
+// the others keep their order.
+void Collect(Renderer& renderer, SceneObject& mesh, SortKey key, const float* flip) {
   const uint32_t points = mesh.working_point_count;
+  const bool cull = flip != nullptr && renderer.surfaces && renderer.cull_before_sorting &&
+                    !renderer.plain_passes && mesh.own_index < renderer.projected.size();
+  const SurfaceList* surfaces = renderer.surfaces;
+  const float cx = CentreX(renderer), cy = CentreY(renderer);
+  if (cull) {
+    ProjectMesh(mesh, renderer.scene->focal_length);
+    renderer.projected[mesh.own_index] = 1;
+  }
   for (uint32_t n = 0; n < mesh.working_polygon_count; ++n) {
     const Polygon& polygon = mesh.polygons[n];
     if (polygon.IsSinglePoint() || polygon.flags != 0) continue;
@@ -144,21 +354,48 @@ void Collect(Renderer& renderer, SceneObject& mesh, SortKey key) {
     // A line counts its two points as three: the middle one is their mean.
     const float z_sum = polygon.IsLine() ? (z0 + z1) * 1.5f : z0 + z1 + mesh.view_points[i2].z;
     if (renderer.sort_count >= renderer.sort_capacity) return;
-    renderer.sort_a[renderer.sort_count++] = {
+    renderer.sort_a[renderer.sort_count] = {
         n, polygon.surface, key == SortKey::kFarFirst ? FarFirstKey(z_sum) : NearFirstKey(z_sum),
         &mesh};
+    bool keep = true;
+    if (cull) {
+      // As drawing tests them; the record is written either way and kept
+      // by the count, which spares a branch on the facing.
+      const bool line = polygon.IsLine();
+      const uint16_t flags = mesh.view_points[i0].flags | mesh.view_points[i1].flags |
+                             (line ? uint16_t{0} : mesh.view_points[i2].flags);
+      keep = flags == 0 && polygon.surface < surfaces->count;
+      if (keep && !line) {
+        const Point* s = mesh.screen_points;
+        const float x[3] = {s[i0].x + cx, s[i1].x + cx, s[i2].x + cx};
+        const float y[3] = {s[i0].y + cy, s[i1].y + cy, s[i2].y + cy};
+        keep = !FacesAway(x, y, *flip, surfaces->surfaces[polygon.surface].double_sided != 0);
+      }
+    }
+    renderer.sort_count += keep ? 1 : 0;
   }
 }
 
-// A mesh of a pass seen through the Scene's planes.
+// A mesh of a pass seen through the Scene's planes; `flip` is the flip the
+// pass is drawn with, or null when it is not known yet.
 void PrepareForScene(Renderer& renderer, SceneObject& mesh, const CameraTransform& camera,
-                     SortKey key, bool lighting) {
+                     SortKey key, bool lighting, const float* flip) {
   const ClipPlaneList& planes = *renderer.scene->clip_planes;
   if (!TransformAndCull(renderer, mesh, camera, planes)) return;
   if (lighting) Light(renderer, mesh);
+  const bool on_demand = lighting && LitOnDemand(renderer, mesh);
+  if (on_demand) {
+    const ClipStep step{&planes, mesh.clip_mask};
+    MarkWanted(renderer, mesh, &step, 1, flip);
+    LightWanted(renderer, mesh);
+  }
   Clip(mesh, planes);
+  if (on_demand && !ClippingHadRoom(mesh)) {
+    LightAllAgain(renderer, mesh);
+    Clip(mesh, planes);
+  }
   ComputeTextureCoordinates(mesh);
-  Collect(renderer, mesh, key);
+  Collect(renderer, mesh, key, flip);
 }
 
 // A mesh of the reflected pass: seen through the mirror's outline and the
@@ -168,36 +405,54 @@ void PrepareReflected(Renderer& renderer, SceneObject& mesh, const CameraTransfo
   const ClipPlaneList& planes = *renderer.scene->clip_planes;
   if (!TransformAndCull(renderer, mesh, camera, mirror_planes)) return;
   Light(renderer, mesh);
-  Cull(mesh, planes);
-  const bool in_frustum = mesh.visible != 0;
-  Clip(mesh, planes);
-  Cull(mesh, mirror_planes);
-  if (!in_frustum || !mesh.visible) return;
-  // The cuts of the Scene's planes stay; the mirror's planes cut further.
-  ClipAgainstList(mesh, mirror_planes, kFirstMirrorBit);
+  const bool on_demand = LitOnDemand(renderer, mesh);
+  if (on_demand) {
+    // The culls below, ahead of time, for the planes that will cut; a mesh
+    // outside the frustum or the mirror's outline shows nothing.
+    Cull(mesh, planes);
+    const bool frustum = mesh.visible != 0;
+    const uint32_t frustum_mask = mesh.clip_mask;
+    Cull(mesh, mirror_planes);
+    if (frustum && mesh.visible) {
+      const ClipStep steps[2] = {{&planes, frustum_mask}, {&mirror_planes, mesh.clip_mask}};
+      MarkWanted(renderer, mesh, steps, 2, &kReflected);
+      LightWanted(renderer, mesh);
+    }
+  }
+  const auto clip = [&] {
+    Cull(mesh, planes);
+    const bool in_frustum = mesh.visible != 0;
+    Clip(mesh, planes);
+    Cull(mesh, mirror_planes);
+    if (!in_frustum || !mesh.visible) return false;
+    // The cuts of the Scene's planes stay; the mirror's planes cut further.
+    ClipAgainstList(mesh, mirror_planes, kFirstMirrorBit);
+    return true;
+  };
+  if (!clip()) return;
+  if (on_demand && !ClippingHadRoom(mesh)) {
+    LightAllAgain(renderer, mesh);
+    clip();
+  }
   ComputeTextureCoordinates(mesh);
-  Collect(renderer, mesh, SortKey::kFarFirst);
+  Collect(renderer, mesh, SortKey::kFarFirst, &kReflected);
 }
 
-// Screen positions of the working points of every visible mesh.
+// Screen positions of the working points of every visible mesh. A mesh
+// whose view points have not changed since it was last projected (when its
+// records were collected, or in an earlier pass that it took no part in
+// again) is not projected again: it would come out the same.
 void Project(Renderer& renderer) {
   const Scene& scene = *renderer.scene;
   const float focal = scene.focal_length;
   for (uint32_t m = 0; m < scene.object_count; ++m) {
     SceneObject* mesh = scene.objects[m];
     if (!Drawable(mesh) || !mesh->visible_copy || !HasArrays(*mesh)) continue;
-    for (uint32_t i = 0; i < mesh->working_point_count; ++i) {
-      Point& v = mesh->view_points[i];
-      if (v.flags != 0) continue;
-      const float f = v.z > 0.0f ? focal / v.z : 0.0f;
-      const float x = v.x * f, y = v.y * f;
-      if (!(v.z > 0.0f) || !(std::fabs(x) <= kScreenLimit) || !(std::fabs(y) <= kScreenLimit)) {
-        v.flags |= kUnprojectable;
-        continue;
-      }
-      mesh->screen_points[i].x = x;
-      mesh->screen_points[i].y = y;
-    }
+    const uint32_t object = mesh->own_index;
+    const bool tracked = object < renderer.projected.size();
+    if (tracked && renderer.projected[object]) continue;
+    ProjectMesh(*mesh, focal);
+    if (tracked) renderer.projected[object] = 1;
   }
 }
 
@@ -248,8 +503,8 @@ bool KeepInTextureRange(float& a, float& b, float& c) {
 
 void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
   const SurfaceList& surfaces = *renderer.surfaces;
-  const float cx = float(renderer.width) * 0.5f - 0.4f;
-  const float cy = float(renderer.height) * 0.5f - 0.4f;
+  const float cx = CentreX(renderer);
+  const float cy = CentreY(renderer);
   const Ambient ambient = DrawingAmbient(*renderer.scene);
   resources::Picture frame;
   frame.pixels = reinterpret_cast<uint8_t*>(renderer.frame_buffer);
@@ -287,10 +542,7 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
       z[j] = mesh.view_points[k].z;
     }
     if (!usable) continue;
-    if (!line) {
-      const float area = ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) * flip;
-      if (area > 0.0f && !surface.double_sided) continue;
-    }
+    if (!line && FacesAway(x, y, flip, surface.double_sided != 0)) continue;
 
     uint32_t mode = forced_mode ? forced_mode : surface_mode;
     if (mode == kModeDepthOnly && !renderer.depth_buffer) mode = surface_mode;
@@ -463,7 +715,7 @@ void ReflectedPass(Renderer& renderer, const CameraTransform& camera, const Scen
   }
   uint32_t* depth = renderer.depth_buffer;
   renderer.depth_buffer = nullptr;  // the reflection is drawn without depth
-  SortAndDraw(renderer, -1.0f);
+  SortAndDraw(renderer, kReflected);
   renderer.depth_buffer = depth;
   ClearDepth(renderer);
   for (uint32_t i = 0; i < saved; ++i) {
@@ -481,18 +733,19 @@ void MirrorPass(Renderer& renderer, const CameraTransform& camera, bool write_de
     if (!TransformAndCull(renderer, *mesh, camera, planes)) continue;
     Clip(*mesh, planes);
     ComputeTextureCoordinates(*mesh);
-    Collect(renderer, *mesh, SortKey::kNearFirst);
+    Collect(renderer, *mesh, SortKey::kNearFirst, &kUnflipped);
   }
   SortAndDraw(renderer, 1.0f);
   if (write_depth) DrawPass(renderer, 1.0f, kModeDepthOnly);
 }
 
-void ScenePass(Renderer& renderer, const CameraTransform& camera, SortKey key) {
+// `flip`: as PrepareForScene.
+void ScenePass(Renderer& renderer, const CameraTransform& camera, SortKey key, const float* flip) {
   Scene& scene = *renderer.scene;
   renderer.sort_count = 0;
   for (uint32_t i = 0; i < scene.object_count; ++i) {
     SceneObject* mesh = scene.objects[i];
-    if (Drawable(mesh) && !mesh->mirror) PrepareForScene(renderer, *mesh, camera, key, true);
+    if (Drawable(mesh) && !mesh->mirror) PrepareForScene(renderer, *mesh, camera, key, true, flip);
   }
 }
 
@@ -611,9 +864,31 @@ int MakeSortBuffers(Renderer& renderer, std::string* error) {
   renderer.sort_count = 0;
   renderer.lit_in_frame.assign(scene.object_capacity, 0);
   renderer.lit_scale.assign(scene.object_capacity, Vector3{});
+  renderer.deformed_in_frame.assign(scene.object_capacity, 0u);
+  renderer.projected.assign(scene.object_capacity, 0);
   renderer.frame_number = 0;
   renderer.saved_world_matrices.assign(std::min(scene.object_capacity, kMirrorSceneObjectLimit),
                                        Matrix4{});
+  // Room for lighting on demand: the lights and the largest mesh held now.
+  uint32_t lights = 0, points = 0, polygons = 0;
+  renderer.polygon_round.assign(scene.object_capacity, {});
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    const SceneObject* object = scene.objects[i];
+    if (!object) continue;
+    lights += object->kind == kLight ? 1 : 0;
+    if (object->kind != kMesh || object->own_index >= scene.object_capacity) continue;
+    points = std::max(points, object->point_capacity);
+    polygons = std::max(polygons, object->polygon_capacity);
+    renderer.polygon_round[object->own_index].assign(object->polygon_capacity, 0u);
+  }
+  renderer.light_slots = lights;
+  renderer.lighting_round = 0;
+  renderer.object_lights.assign(size_t(scene.object_capacity) * lights, ActiveLight{});
+  renderer.object_light_count.assign(scene.object_capacity, 0u);
+  renderer.object_round.assign(scene.object_capacity, 0u);
+  renderer.point_outside.assign(points, 0);
+  renderer.point_screen.assign(points, Vector3{});
+  renderer.polygon_wanted.assign(polygons, 0);
   return 1;
 }
 
@@ -625,7 +900,7 @@ void CollectScenePass(Renderer& renderer, SortKey key) {
       !CameraOf(*renderer.scene, camera)) {
     return;
   }
-  ScenePass(renderer, camera, key);
+  ScenePass(renderer, camera, key, nullptr);
 }
 
 void DrawSortedPass(Renderer& renderer, float flip) {
@@ -652,6 +927,13 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
     return;
   }
   const bool depth = renderer.depth_buffer != nullptr;
+  // A pass collects at most the polygon capacities of its meshes; when all
+  // of them together fit the sort buffers, no record is ever crowded out.
+  uint64_t capacities = 0;
+  for (uint32_t i = 0; i < scene.object_count; ++i) {
+    if (scene.objects[i]) capacities += scene.objects[i]->polygon_capacity;
+  }
+  renderer.cull_before_sorting = capacities <= renderer.sort_capacity;
 
   // Mirrors in front of the camera; the first one gives the planes.
   int in_front = 0;
@@ -671,7 +953,7 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
   }
 
   if (in_front == 0) {
-    ScenePass(renderer, camera, depth ? SortKey::kNearFirst : SortKey::kFarFirst);
+    ScenePass(renderer, camera, depth ? SortKey::kNearFirst : SortKey::kFarFirst, &kUnflipped);
     if (depth && !renderer.depth_without_test) ClearDepth(renderer);
     SortAndDraw(renderer, 1.0f);
     return;
@@ -683,11 +965,11 @@ void RenderFrame(Renderer& renderer, float /*frame*/) {
   if (depth) {
     ReflectedPass(renderer, camera, *mirror, mirror_planes);
     MirrorPass(renderer, camera, true);
-    ScenePass(renderer, camera, SortKey::kNearFirst);
+    ScenePass(renderer, camera, SortKey::kNearFirst, &kUnflipped);
     SortAndDraw(renderer, 1.0f);
     DrawFlares(renderer, camera);
   } else {
-    ScenePass(renderer, camera, SortKey::kFarFirst);
+    ScenePass(renderer, camera, SortKey::kFarFirst, &kUnflipped);
     SortAndDraw(renderer, 1.0f);
     ReflectedPass(renderer, camera, *mirror, mirror_planes);
     MirrorPass(renderer, camera, false);

@@ -67,6 +67,9 @@ struct Renderer {
   std::unique_ptr<uint32_t[]> depth_storage;
   // The world matrices saved while a mirror frame reflects the scene.
   std::vector<Matrix4> saved_world_matrices;
+  // 1: every mesh is lit whole and every record is collected, the plain
+  // passes whose frames the faster ones below must draw the same.
+  uint32_t plain_passes = 0;
   // The frame in which each object of the table was last lit, and the scale
   // part of its world matrix then: a mirror frame prepares a mesh twice, and
   // when the scale part is the same the second lighting gives the same
@@ -75,6 +78,28 @@ struct Renderer {
   uint32_t frame_number = 0;
   std::vector<uint32_t> lit_in_frame;
   std::vector<Vector3> lit_scale;
+  // The frame in which each object's skeleton last deformed its points.
+  std::vector<uint32_t> deformed_in_frame;
+  // Records drawing would leave out are not collected while this is set
+  // (the frame's passes cannot fill the sort buffers).
+  uint32_t cull_before_sorting = 0;
+  // 1 for an object whose view points are projected and unchanged since.
+  std::vector<uint8_t> projected;
+  // Flat lighting is done as the passes need it: a Polygon that no pass can
+  // show is not lit. Per object: the lights it is lit by in this frame
+  // (found where the whole mesh used to be lit, so with the mesh as it was
+  // then), their number (above light_slots: the mesh was lit whole), and
+  // the lighting round they belong to (0: lit whole); per loaded Polygon the
+  // round in which its colours were made. All sized by MakeSortBuffers.
+  uint32_t light_slots = 0;
+  uint32_t lighting_round = 0;
+  std::vector<ActiveLight> object_lights;  // light_slots per object
+  std::vector<uint32_t> object_light_count;
+  std::vector<uint32_t> object_round;
+  std::vector<std::vector<uint32_t>> polygon_round;
+  std::vector<uint16_t> point_outside;  // scratch: clip planes a point is outside
+  std::vector<Vector3> point_screen;    // scratch: where drawing puts a point
+  std::vector<uint8_t> polygon_wanted;  // scratch: Polygons a pass may show
 };
 
 std::unique_ptr<Renderer> CreateRenderer();

@@ -6,13 +6,6 @@
 namespace engine3d {
 namespace {
 
-int32_t KeyOf(float value) {
-  // The integer part, toward zero, held inside the 32-bit range.
-  if (!(value > -2147483520.0f)) return value != value ? 0 : INT32_MIN;
-  if (value >= 2147483520.0f) return INT32_MAX;
-  return int32_t(value);
-}
-
 constexpr int kShifts[6] = {0, 8, 16, 20, 24, 28};
 
 // One stable counting pass by the digit at `shift`, with its bucket starts
@@ -24,31 +17,44 @@ void CountingPass(const SortRecord* from, SortRecord* to, uint32_t count, int sh
 
 }  // namespace
 
-int32_t FarFirstKey(float z_sum) { return KeyOf(20000000.0f - z_sum * 100.0f); }
-
-int32_t NearFirstKey(float z_sum) { return KeyOf(z_sum * 100.0f); }
-
 void RadixSort(SortRecord* a, SortRecord* b, uint32_t count) {
-  // The six digit counts in one read; a pass whose digit is the same for
-  // every record would leave the order as it is, so it is skipped.
-  uint32_t start[6][256] = {};
+  if (count == 0) return;
+  // The bits in which some keys differ. A pass whose digit holds none of
+  // them has the same digit for every record and would leave the order as
+  // it is, so it is skipped (its digits are not even counted); the digits of
+  // the others are counted pass by pass, just before the pass.
+  uint32_t any = 0, all = ~0u;
   for (uint32_t i = 0; i < count; ++i) {
-    const int32_t key = a[i].key;
-    for (int p = 0; p < 6; ++p) ++start[p][uint8_t(key >> kShifts[p])];
+    any |= uint32_t(a[i].key);
+    all &= uint32_t(a[i].key);
   }
+  const uint32_t varying = any ^ all;
   SortRecord* from = a;
   SortRecord* to = b;
+  uint32_t start[256];
+  uint32_t odd[256];
   for (int p = 0; p < 6; ++p) {
+    // The top pass's digit is the sign spread above bit 31, which varies
+    // only with bit 31.
+    if (((varying >> kShifts[p]) & 0xFFu) == 0) continue;
+    // Counted in two halves, even and odd records, so that runs of equal
+    // digits do not wait on one counter.
+    std::fill(std::begin(start), std::end(start), 0u);
+    std::fill(std::begin(odd), std::end(odd), 0u);
+    const int shift = kShifts[p];
+    uint32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+      ++start[uint8_t(from[i].key >> shift)];
+      ++odd[uint8_t(from[i + 1].key >> shift)];
+    }
+    if (i < count) ++start[uint8_t(from[i].key >> shift)];
     uint32_t sum = 0;
-    bool trivial = false;
-    for (uint32_t& s : start[p]) {
-      const uint32_t n = s;
-      trivial |= n == count;
-      s = sum;
+    for (int d = 0; d < 256; ++d) {
+      const uint32_t n = start[d] + odd[d];
+      start[d] = sum;
       sum += n;
     }
-    if (trivial) continue;
-    CountingPass(from, to, count, kShifts[p], start[p]);
+    CountingPass(from, to, count, kShifts[p], start);
     std::swap(from, to);
   }
   if (from != a) std::copy(from, from + count, a);

@@ -18,8 +18,15 @@ struct SortRecord {
 // The two keys a pass sorts by, from Z = (sum of the view z of the Polygon's
 // three points) x 100: far first, integer part of 20000000 - Z; near first,
 // integer part of Z. Values past the range of a key are held at its ends.
-int32_t FarFirstKey(float z_sum);
-int32_t NearFirstKey(float z_sum);
+// (Here, so that collecting inlines them.)
+inline int32_t SortKeyOf(float value) {
+  // The integer part, toward zero, held inside the 32-bit range.
+  if (!(value > -2147483520.0f)) return value != value ? 0 : INT32_MIN;
+  if (value >= 2147483520.0f) return INT32_MAX;
+  return int32_t(value);
+}
+inline int32_t FarFirstKey(float z_sum) { return SortKeyOf(20000000.0f - z_sum * 100.0f); }
+inline int32_t NearFirstKey(float z_sum) { return SortKeyOf(z_sum * 100.0f); }
 
 // Sorts count records of `a` ascending by key, stably (equal keys keep their
 // order), using `b` as scratch; the result is in `a`. Six counting passes take

@@ -342,6 +342,9 @@ void FillPaletteDepthOrEqual(const Span& span, const TriangleSetup& setup) {
 SpanFiller SelectSpanFiller(uint32_t flags, uint32_t texture_bits_per_pixel) {
   const bool bits32 = texture_bits_per_pixel == 32;
   const bool bits8 = texture_bits_per_pixel == 8;
+  if (raster_vector_kernels && bits32) {
+    if (const SpanFiller kernel = TextureKernelFor(flags)) return kernel;
+  }
   switch (flags) {
     case 0x2: return FillFlat;
     case 0x102: return FillFlatAdditive;

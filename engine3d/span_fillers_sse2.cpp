@@ -46,6 +46,32 @@ inline __m128i MultiplyBytes4(__m128i a, __m128i b16) {
 
 inline __m128i Splat(uint32_t value) { return _mm_set1_epi32(static_cast<int>(value)); }
 
+// The first `lanes` (1 to 4) words at `words` in the low lanes, the others
+// 0; nothing past them is read.
+inline __m128i LoadLanes(const uint32_t* words, int lanes) {
+  switch (lanes) {
+    case 1: return _mm_cvtsi32_si128(static_cast<int>(words[0]));
+    case 2: return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(words));
+    case 3:
+      return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(words)),
+                                _mm_cvtsi32_si128(static_cast<int>(words[2])));
+    default: return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+  }
+}
+
+// Writes the first `lanes` (1 to 4) lanes to `words`; nothing past them.
+inline void StoreLanes(uint32_t* words, __m128i value, int lanes) {
+  switch (lanes) {
+    case 1: words[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(value)); break;
+    case 2: _mm_storel_epi64(reinterpret_cast<__m128i*>(words), value); break;
+    case 3:
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(words), value);
+      words[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(value, 8)));
+      break;
+    default: _mm_storeu_si128(reinterpret_cast<__m128i*>(words), value); break;
+  }
+}
+
 }  // namespace
 
 bool FillFlatAdditiveVector(const Span& span, uint32_t colour) {
@@ -70,50 +96,49 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
   const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
   const __m128i add = Splat(add_colour);
   const __m128i sign = Splat(0x80000000u);
-  uint32_t z = span.value[2];
+  const uint32_t z = span.value[2];
   const uint32_t dz = span.step[2];
   const __m128i dz4 = Splat(dz * 4);
   __m128i z4 = _mm_setr_epi32(static_cast<int>(z), static_cast<int>(z + dz),
                               static_cast<int>(z + 2 * dz), static_cast<int>(z + 3 * dz));
 
-  const auto shade = [&](uint32_t texel, uint32_t pixel) {
-    uint32_t out = multiply ? MultiplyBytes(texel, colour) : texel;
-    out = AddSaturated(out, add_colour);
-    return keep_pixel ? AddSaturated(pixel, out) : out;
-  };
-
-  int32_t i = 0;
-  for (; i + 4 <= span.count; i += 4) {
-    __m128i* at = reinterpret_cast<__m128i*>(span.pixels + i);
-    const __m128i old_pixels = _mm_loadu_si128(at);
+  // Four pixels from i, of which the first `lanes` are the span's: the
+  // others are neither read nor written (their texels are fetched, from
+  // within the texture, and dropped).
+  const auto four = [&](int32_t i, int lanes) {
+    uint32_t* pixels = span.pixels + i;
+    const __m128i old_pixels = LoadLanes(pixels, lanes);
     __m128i out = walk.Next4();
     if (multiply) out = MultiplyBytes4(out, colour16);
     out = _mm_adds_epu8(out, add);
     if (keep_pixel) out = _mm_adds_epu8(old_pixels, out);
     if (depth == DepthRule::kNone) {
-      _mm_storeu_si128(at, out);
-      continue;
+      StoreLanes(pixels, out, lanes);
+      return;
     }
-    __m128i* depth_at = reinterpret_cast<__m128i*>(span.depth + i);
+    uint32_t* depths = span.depth + i;
     if (depth == DepthRule::kStoreAlways) {
-      _mm_storeu_si128(at, out);
-      _mm_storeu_si128(depth_at, z4);
+      StoreLanes(pixels, out, lanes);
+      StoreLanes(depths, z4, lanes);
     } else {
       // Unsigned z > stored, through the signed compare with both offset.
-      const __m128i stored = _mm_loadu_si128(depth_at);
+      const __m128i stored = LoadLanes(depths, lanes);
       const __m128i pass = _mm_cmpgt_epi32(_mm_xor_si128(z4, sign), _mm_xor_si128(stored, sign));
-      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels)));
-      _mm_storeu_si128(depth_at, _mm_or_si128(_mm_and_si128(pass, z4), _mm_andnot_si128(pass, stored)));
+      StoreLanes(pixels, _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels)),
+                 lanes);
+      StoreLanes(depths, _mm_or_si128(_mm_and_si128(pass, z4), _mm_andnot_si128(pass, stored)),
+                 lanes);
     }
+  };
+
+  int32_t i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    four(i, 4);
     z4 = _mm_add_epi32(z4, dz4);
-    z += 4 * dz;
   }
-  for (; i < span.count; ++i, z += dz) {
-    const uint32_t texel = walk.Next();
-    if (depth == DepthRule::kTestStore && !(z > span.depth[i])) continue;
-    span.pixels[i] = shade(texel, span.pixels[i]);
-    if (depth != DepthRule::kNone) span.depth[i] = z;
-  }
+  // The last one to three pixels as one more step, without a branch per
+  // pixel on its depth test.
+  if (i < span.count) four(i, span.count - i);
 }
 
 template <DepthRule depth>
@@ -128,6 +153,31 @@ void FillTextureKernelFor(const Span& span, const uint32_t* texels, bool keep_pi
 }
 
 }  // namespace
+
+namespace {
+
+// A textured kernel as the span filler of a flags value: the colour and the
+// second colour taken from the setup where the value uses them.
+template <bool keep_pixel, bool multiply, DepthRule depth, bool add>
+void TextureKernelFiller(const Span& span, const TriangleSetup& setup) {
+  FillTextureKernel<keep_pixel, multiply, depth>(span, static_cast<const uint32_t*>(setup.texture),
+                                                 multiply ? setup.colour : 0u,
+                                                 add ? setup.second_colour : 0u);
+}
+
+}  // namespace
+
+SpanFiller TextureKernelFor(uint32_t flags) {
+  switch (flags) {
+    case 0x101: return TextureKernelFiller<true, false, DepthRule::kNone, false>;
+    case 0x109: return TextureKernelFiller<true, false, DepthRule::kTestStore, false>;
+    case 0x21: return TextureKernelFiller<false, false, DepthRule::kNone, true>;
+    case 0x41: return TextureKernelFiller<false, true, DepthRule::kNone, true>;
+    case 0x49: return TextureKernelFiller<false, true, DepthRule::kTestStore, true>;
+    case 0x349: return TextureKernelFiller<false, true, DepthRule::kStoreAlways, true>;
+    default: return nullptr;
+  }
+}
 
 bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel, bool multiply,
                        uint32_t colour, uint32_t add_colour, DepthRule depth) {
@@ -232,6 +282,7 @@ bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32
 
 #else
 
+SpanFiller TextureKernelFor(uint32_t) { return nullptr; }
 bool FillFlatAdditiveVector(const Span&, uint32_t) { return false; }
 bool FillTextureVector(const Span&, const uint32_t*, bool, bool, uint32_t, uint32_t, DepthRule) {
   return false;

@@ -18,6 +18,12 @@ enum class DepthRule {
 // pixel := pixel saturating-add colour.
 bool FillFlatAdditiveVector(const Span& span, uint32_t colour);
 
+// For the textured flags values with 32-bit texels whose fillers run
+// FillTextureVector (0x101, 0x109, 0x21, 0x41, 0x49, 0x349): that kernel as
+// the span filler itself, with its choices fixed, so that a span reaches it
+// without a choice on the way; null for other values or without SSE2.
+SpanFiller TextureKernelFor(uint32_t flags);
+
 // pixel := (pixel or 0) saturating-add texel [x colour >> 8] saturating-add
 // add_colour, with the texel at (u, v); `keep_pixel` adds to the pixel
 // (0x101, 0x109), `multiply` applies the colour (0x41 family).

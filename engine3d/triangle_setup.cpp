@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "engine3d/raster_target.h"
 #include "engine3d/span_fillers.h"
@@ -15,12 +16,9 @@ namespace engine3d {
 
 namespace {
 
-// x and up to six components.
-constexpr int kMaxValues = 1 + kSpanMaxComponents;
-// Edge arrays are padded so that x and the components fill two whole groups
-// of four, and components 1 to 8 can be read as two groups of four: the
-// padding stays 0 and is stepped harmlessly with the rest.
-constexpr int kPaddedValues = 9;
+// Edge component arrays are padded to two whole groups of four: the padding
+// stays 0 and is stepped harmlessly with the rest.
+constexpr int kPaddedComponents = 8;
 
 // Rows and columns are computed far outside any raster target only for
 // triangles that reach far off screen; holding them within this range keeps
@@ -64,9 +62,22 @@ inline double RoundHalfEven(double x) {
 // round(c + 0.5) to nearest, ties to even, the way rows and columns are
 // chosen. The sum is formed in double precision, where it is exact for any
 // float c of the screen's range.
-int32_t RoundUpHalf(float c) {
+int32_t RoundUpHalfPlain(float c) {
   const double sum = std::clamp(static_cast<double>(c) + 0.5, -kCoordinateLimit, kCoordinateLimit);
   return static_cast<int32_t>(RoundHalfEven(sum));
+}
+
+inline int32_t RoundUpHalf(float c) {
+#if defined(__SSE2__)
+  // Short of 2^29 either way the sum is far inside the bounds: one
+  // conversion, which rounds to nearest, ties to even, under the default
+  // rounding mode, as the plain steps do (not-a-number and the far values
+  // take them).
+  if (raster_vector_kernels && std::fabs(c) < 536870912.0f) {
+    return _mm_cvtsd_si32(_mm_set_sd(static_cast<double>(c) + 0.5));
+  }
+#endif
+  return RoundUpHalfPlain(c);
 }
 
 // value x 65536 rounded to nearest, held within the 32-bit range (a value
@@ -78,10 +89,19 @@ uint32_t ToFixed(float value) {
   return static_cast<uint32_t>(static_cast<int32_t>(fixed));
 }
 
+// x apart from the components, which are kept in aligned groups of four:
+// a group that a row's stepping stores is read back by the next row's span
+// set-up as the same whole group.
 struct Edge {
-  float value[kPaddedValues] = {};
-  float step[kPaddedValues] = {};
+  float x = 0.0f;
+  float x_step = 0.0f;
+  alignas(16) float value[kPaddedComponents] = {};  // component k - 1 of value k
+  alignas(16) float step[kPaddedComponents] = {};
 };
+
+// Value k of an edge: x, then the components.
+float& Value(Edge& edge, int k) { return k == 0 ? edge.x : edge.value[k - 1]; }
+float& Step(Edge& edge, int k) { return k == 0 ? edge.x_step : edge.step[k - 1]; }
 
 // An edge from `start` to `end` whose values are stepped to the first row
 // centre below start, `prestep` rows down.
@@ -91,37 +111,48 @@ Edge MakeEdge(const TriangleVertex& start, const TriangleVertex& end,
   const float dy = end.y - start.y;
 #if defined(__SSE2__)
   if (raster_vector_kernels) {
-    // Values 0 to 3 and 3 to 6 as two groups of four (value 3 twice, the
-    // same both times), with the plain loop's operations per value; values
-    // from n on stay 0 with step 0.
+    // x alone, components 0 to 3 and 4, 5 as two groups of four, with the
+    // plain loop's operations per value; components from n - 1 on stay 0
+    // with step 0.
+    edge.x_step = (end.x - start.x) / dy;
+    edge.x = start.x + edge.x_step * prestep;
     const __m128 dy4 = _mm_set1_ps(dy);
     const __m128 prestep4 = _mm_set1_ps(prestep);
-    const __m128i count = _mm_set1_epi32(n);
-    for (int first : {0, 3}) {
-      const __m128 a = _mm_loadu_ps(&start.x + first);
-      const __m128 b = _mm_loadu_ps(&end.x + first);
-      const __m128 step = _mm_div_ps(_mm_sub_ps(b, a), dy4);
-      const __m128 value = _mm_add_ps(a, _mm_mul_ps(step, prestep4));
+    const __m128i count = _mm_set1_epi32(n - 1);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 a[2] = {_mm_loadu_ps(&start.component[0]),
+                         _mm_movehl_ps(zero, _mm_loadu_ps(&start.component[2]))};
+    const __m128 b[2] = {_mm_loadu_ps(&end.component[0]),
+                         _mm_movehl_ps(zero, _mm_loadu_ps(&end.component[2]))};
+    // The second group only when some component of it is used; otherwise
+    // it stays 0 with step 0 as made.
+    const int groups = n - 1 > 4 ? 2 : 1;
+    for (int group = 0; group < groups; ++group) {
+      const int first = group * 4;
+      const __m128 step = _mm_div_ps(_mm_sub_ps(b[group], a[group]), dy4);
+      const __m128 value = _mm_add_ps(a[group], _mm_mul_ps(step, prestep4));
       const __m128 used = _mm_castsi128_ps(_mm_cmpgt_epi32(
           count, _mm_setr_epi32(first, first + 1, first + 2, first + 3)));
-      _mm_storeu_ps(&edge.step[first], _mm_and_ps(used, step));
-      _mm_storeu_ps(&edge.value[first], _mm_and_ps(used, value));
+      _mm_store_ps(&edge.step[first], _mm_and_ps(used, step));
+      _mm_store_ps(&edge.value[first], _mm_and_ps(used, value));
     }
     return edge;
   }
 #endif
   for (int k = 0; k < n; ++k) {
-    edge.step[k] = (Value(end, k) - Value(start, k)) / dy;
-    edge.value[k] = Value(start, k) + edge.step[k] * prestep;
+    Step(edge, k) = (Value(end, k) - Value(start, k)) / dy;
+    Value(edge, k) = Value(start, k) + Step(edge, k) * prestep;
   }
   return edge;
 }
 
-// Steps every value one row down. The unused values are 0 with step 0, so
-// stepping all eight (which the compiler turns into two vector additions)
-// leaves them 0 and the used ones exactly as stepping each alone would.
+// Steps every value one row down. The unused components are 0 with step 0,
+// so stepping all eight (which the compiler turns into two vector
+// additions) leaves them 0 and the used ones exactly as stepping each alone
+// would.
 void Advance(Edge& edge, int) {
-  for (int k = 0; k < 8; ++k) edge.value[k] += edge.step[k];
+  edge.x += edge.x_step;
+  for (int k = 0; k < kPaddedComponents; ++k) edge.value[k] += edge.step[k];
 }
 
 void AdvanceRows(Edge& edge, int n, int32_t rows) {
@@ -130,7 +161,7 @@ void AdvanceRows(Edge& edge, int n, int32_t rows) {
     return;
   }
   for (int k = 0; k < n; ++k) {
-    edge.value[k] += edge.step[k] * static_cast<float>(rows);
+    Value(edge, k) += Step(edge, k) * static_cast<float>(rows);
   }
 }
 
@@ -141,7 +172,25 @@ struct RowContext {
   SpanFiller filler;
   int n;                // values per vertex, x included
   int depth_component;  // index of the depth value among the values, or -1
+#if defined(__SSE2__)
+  // Per lane of the two component groups: 32000 for the depth value, 1 for
+  // the others.
+  __m128 scale[2] = {};
+#endif
 };
+
+#if defined(__SSE2__)
+void SetScales(RowContext& context) {
+  for (int group = 0; group < 2; ++group) {
+    const int first = 1 + group * 4;
+    const __m128i lanes = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+    const __m128 is_depth =
+        _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, _mm_set1_epi32(context.depth_component)));
+    context.scale[group] = _mm_or_ps(_mm_and_ps(is_depth, _mm_set1_ps(32000.0f)),
+                                     _mm_andnot_ps(is_depth, _mm_set1_ps(1.0f)));
+  }
+}
+#endif
 
 #if defined(__SSE2__)
 // ToFixed on four lanes: value x 65536 (exact in single precision short of
@@ -168,17 +217,11 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
   const __m128 prestep4 = _mm_set1_ps(prestep);
   const int components = context.n - 1;
   for (int group = 0; group * 4 < components; ++group) {
-    const int first = 1 + group * 4;
-    const __m128 l = _mm_loadu_ps(&left.value[first]);
-    const __m128 r = _mm_loadu_ps(&right.value[first]);
+    const __m128 l = _mm_load_ps(&left.value[group * 4]);
+    const __m128 r = _mm_load_ps(&right.value[group * 4]);
     __m128 gradient = _mm_div_ps(_mm_sub_ps(r, l), dx4);
     __m128 start = _mm_add_ps(l, _mm_mul_ps(gradient, prestep4));
-    // 32000 in the depth lane, 1 elsewhere, built in registers.
-    const __m128i lanes = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
-    const __m128 is_depth =
-        _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, _mm_set1_epi32(context.depth_component)));
-    const __m128 scale = _mm_or_ps(_mm_and_ps(is_depth, _mm_set1_ps(32000.0f)),
-                                   _mm_andnot_ps(is_depth, _mm_set1_ps(1.0f)));
+    const __m128 scale = context.scale[group];
     gradient = _mm_mul_ps(gradient, scale);
     start = _mm_mul_ps(start, scale);
     const __m128i start_fixed = ToFixed4(start);
@@ -194,16 +237,17 @@ void SetUpSpanVector(const RowContext& context, const Edge& left, const Edge& ri
 }
 #endif
 
-// Sets up the span of one row; false when the row draws nothing.
+// Sets up the span of one row in a zeroed Span; false when the row draws
+// nothing.
 bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge& b,
               Span& span) {
-  const Edge& left = a.value[0] <= b.value[0] ? a : b;
-  const Edge& right = a.value[0] <= b.value[0] ? b : a;
+  const Edge& left = a.x <= b.x ? a : b;
+  const Edge& right = a.x <= b.x ? b : a;
   const int32_t width = context.target->width;
 
-  int32_t left_pixel = RoundUpHalf(left.value[0]);
-  int32_t right_limit = RoundUpHalf(right.value[0]);
-  float prestep = static_cast<float>(left_pixel) - left.value[0];
+  int32_t left_pixel = RoundUpHalf(left.x);
+  int32_t right_limit = RoundUpHalf(right.x);
+  float prestep = static_cast<float>(left_pixel) - left.x;
   if (left_pixel >= width || right_limit <= 0) return false;
   if (left_pixel < 0) {
     prestep += static_cast<float>(-left_pixel);
@@ -213,14 +257,13 @@ bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge&
   if (right_limit >= width - 1) right_limit = width - 1;
   if (left_pixel >= right_limit) return false;
 
-  span = Span{};
   const uint32_t offset = context.target->row_offsets[row] + static_cast<uint32_t>(left_pixel);
   const TriangleSetup& setup = *context.setup;
   if (setup.frame_buffer != nullptr) span.pixels = setup.frame_buffer + offset;
   if (setup.depth_buffer != nullptr) span.depth = setup.depth_buffer + offset;
   span.count = right_limit - left_pixel;
 
-  const float dx = right.value[0] - left.value[0];
+  const float dx = right.x - left.x;
 #if defined(__SSE2__)
   if (raster_vector_kernels) {
     SetUpSpanVector(context, left, right, dx, prestep, span);
@@ -228,8 +271,8 @@ bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge&
   }
 #endif
   for (int k = 1; k < context.n; ++k) {
-    float gradient = (right.value[k] - left.value[k]) / dx;
-    float start = left.value[k] + gradient * prestep;
+    float gradient = (right.value[k - 1] - left.value[k - 1]) / dx;
+    float start = left.value[k - 1] + gradient * prestep;
     if (k == context.depth_component) {
       gradient *= 32000.0f;
       start *= 32000.0f;
@@ -247,15 +290,19 @@ bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge&
 constexpr int kBatchedRows = 4;
 
 struct RowBatch {
-  Span spans[kBatchedRows];
+  // Raw room for the spans: each is made afresh (zeroed) for its row, so the
+  // batch is not cleared once more for every triangle.
+  alignas(Span) unsigned char room[kBatchedRows][sizeof(Span)];
   int count = 0;
 
+  Span& At(int i) { return *std::launder(reinterpret_cast<Span*>(room[i])); }
   void Flush(const RowContext& context) {
-    for (int i = 0; i < count; ++i) context.filler(spans[i], *context.setup);
+    for (int i = 0; i < count; ++i) context.filler(At(i), *context.setup);
     count = 0;
   }
   void Add(const RowContext& context, int32_t row, const Edge& a, const Edge& b) {
-    if (SetUpRow(context, row, a, b, spans[count]) && ++count == kBatchedRows) Flush(context);
+    Span& span = *new (room[count]) Span{};
+    if (SetUpRow(context, row, a, b, span) && ++count == kBatchedRows) Flush(context);
   }
 };
 
@@ -309,6 +356,9 @@ void RasteriseTriangle(TriangleSetup& setup) {
   if (middle_row != top_row) short_edge = MakeEdge(v[top], v[middle], top_prestep, n);
 
   RowContext context{&target, &setup, filler, n, (flags & kRasterDepth) ? n - 1 : -1};
+#if defined(__SSE2__)
+  SetScales(context);
+#endif
   const int32_t first_drawn = target.first_clip_row + 1;
   const int32_t end_row = std::min(bottom_row, target.last_clip_row);
   int32_t row = top_row;

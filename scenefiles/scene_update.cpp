@@ -246,9 +246,14 @@ void ApplySkeleton(SceneObject& mesh) {
     const Bone& bone = *skeleton->bones[b];
     if (!bone.active) continue;
     const float* row = &data->At(b, 0);
+    const float* e = bone.deform.m;
     for (uint32_t i = 0; i < count; ++i) {
-      Vector3 q{mesh.rest_points[i].x, mesh.rest_points[i].y, mesh.rest_points[i].z};
-      engine3d::TransformPoint(q, bone.deform);
+      // TransformPoint by the bone's matrix, written out so that it is
+      // inlined into the loop.
+      const engine3d::Point& r = mesh.rest_points[i];
+      const Vector3 q{e[0] * r.x + e[1] * r.y + e[2] * r.z + e[3],
+                      e[4] * r.x + e[5] * r.y + e[6] * r.z + e[7],
+                      e[8] * r.x + e[9] * r.y + e[10] * r.z + e[11]};
       engine3d::Point& p = mesh.points[i];
       const float w = row[i];
       if (first) {

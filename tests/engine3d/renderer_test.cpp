@@ -225,6 +225,33 @@ TEST(RenderFrame, TwoMirrorsInFrontDrawOnlyTheFlares) {
   ExpectFlare(frames.without, frames.with);
 }
 
+// A skeleton deformer that counts its calls per mesh and moves every point
+// by the same amount, so a repeated call would give the same points.
+std::vector<const SceneObject*> deformed;
+void CountingDeformer(SceneObject& mesh) {
+  deformed.push_back(&mesh);
+  for (uint32_t i = 0; i < mesh.point_count; ++i) {
+    mesh.points[i].x = mesh.rest_points[i].x + 0.25f;
+  }
+}
+
+TEST(RenderFrame, AMirrorFrameDeformsEachMeshOnceAndTheNextFrameAgain) {
+  MirrorWorld world;
+  Frame frame;
+  world.scene.deform_skeleton = CountingDeformer;
+  // The Renderer only hands the skeleton to the deformer; any non-null one
+  // asks for the deformation.
+  world.behind->skeleton = reinterpret_cast<Skeleton*>(&world);
+  auto renderer = world.MakeRenderer(frame.data(), kDepthTested);
+  deformed.clear();
+  RenderFrame(*renderer, 0.0f);
+  EXPECT_EQ(deformed, std::vector<const SceneObject*>{world.behind});
+  RenderFrame(*renderer, 0.0f);
+  EXPECT_EQ(deformed.size(), 2u);
+  EXPECT_EQ(world.behind->points[0].x, world.behind->rest_points[0].x + 0.25f);
+  world.behind->skeleton = nullptr;
+}
+
 TEST(MakeSortBuffers, RefusesAMirrorSceneOfMoreThan128Objects) {
   for (uint32_t objects : {128u, 129u}) {
     World world(200);

@@ -4,6 +4,7 @@
 // textures must give the same bits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,11 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> Draw(uint32_t flags, boo
     for (auto& vertex : setup.vertex) {
       vertex.y = random.Between(-20, 320);
       vertex.x = random.Between(-20, 420);
+      // Whole and half pixels: row and column choices that are ties.
+      if (i >= 180 && !extreme) {
+        vertex.y = std::round(vertex.y * 2.0f) * 0.5f;
+        vertex.x = std::round(vertex.x * 2.0f) * 0.5f;
+      }
       for (float& c : vertex.component) c = random.Between(-600, 600);
       if (extreme) {
         vertex.x = random.Between(-1e6f, 1e6f);
