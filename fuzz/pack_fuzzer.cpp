@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           entry.data + entry.size <= pack.contents.get() + size);
     ReadBack(pack, entry, i == 0 ? position : entry.size / 2);
   }
-  // A name that is not there.
+  // A name that cannot be there: longer than any record's name can be.
   resources::FileReader missing(pack);
-  Check(!missing.Open("\x01no such record"));
+  Check(!missing.Open(std::string(sizeof(resources::PackEntry::name), 'x')));
   Check(missing.Read(&position, 4) == -1);
   return 0;
 }
