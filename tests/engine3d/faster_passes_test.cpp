@@ -9,20 +9,12 @@
 
 #include "engine3d/renderer.h"
 #include "render_fixture.h"
+#include "random_source.h"
 
 namespace engine3d {
 namespace {
 
-struct Random {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  }
-  float Between(float low, float high) {
-    return low + (high - low) * float(Next() >> 8) / 16777216.0f;
-  }
-};
+using testing::Random;
 
 // Boxes and tori around the camera (some crossing the frustum's planes, some
 // behind the camera where only a mirror shows them, some with no spare room

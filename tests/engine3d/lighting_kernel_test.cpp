@@ -8,21 +8,12 @@
 
 #include "engine3d/lighting.h"
 #include "render_fixture.h"
+#include "random_source.h"
 
 namespace engine3d {
 namespace {
 
-struct Random {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  }
-  float Between(float low, float high) {
-    return low + (high - low) * float(Next() >> 8) / 16777216.0f;
-  }
-  bool OneIn(uint32_t n) { return (Next() >> 16) % n == 0; }
-};
+using testing::Random;
 
 // A mesh of random points and triangles on random Surfaces (some with no
 // specular share or a negative one, no or a negative glossiness, double

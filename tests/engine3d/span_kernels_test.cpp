@@ -10,18 +10,12 @@
 
 #include "engine3d/span_fillers.h"
 #include "raster_fixture.h"
+#include "random_source.h"
 
 namespace engine3d {
 namespace {
 
-struct Random {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  }
-  float Between(float low, float high) { return low + (high - low) * float(Next() >> 8) / 16777216.0f; }
-};
+using testing::Random;
 
 // Frame and depth after drawing 200 random triangles of the flags with the
 // chosen kernels.
