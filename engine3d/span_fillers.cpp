@@ -87,6 +87,7 @@ void FillFlatDepthUntested(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillDepthOnly(const Span& span, const TriangleSetup&) {
+  if (raster_vector_kernels && FillDepthOnlyVector(span)) return;
   uint32_t depth = span.value[0];
   for (int32_t i = 0; i < span.count; ++i, depth += span.step[0]) span.depth[i] = depth;
 }

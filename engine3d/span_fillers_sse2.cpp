@@ -46,6 +46,12 @@ inline __m128i MultiplyBytes4(__m128i a, __m128i b16) {
 
 inline __m128i Splat(uint32_t value) { return _mm_set1_epi32(static_cast<int>(value)); }
 
+// Four consecutive 16.16 values of one component as 32-bit lanes.
+inline __m128i Ramp(uint32_t value, uint32_t step) {
+  return _mm_setr_epi32(static_cast<int>(value), static_cast<int>(value + step),
+                        static_cast<int>(value + 2 * step), static_cast<int>(value + 3 * step));
+}
+
 // The first `lanes` (1 to 4) words at `words` in the low lanes, the others
 // 0; nothing past them is read.
 inline __m128i LoadLanes(const uint32_t* words, int lanes) {
@@ -85,6 +91,19 @@ bool FillFlatAdditiveVector(const Span& span, uint32_t colour) {
   return true;
 }
 
+bool FillDepthOnlyVector(const Span& span) {
+  const uint32_t step = span.step[0];
+  __m128i z4 = Ramp(span.value[0], step);
+  const __m128i z_step = Splat(step * 4);
+  int32_t i = 0;
+  for (; i + 4 <= span.count; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(span.depth + i), z4);
+    z4 = _mm_add_epi32(z4, z_step);
+  }
+  if (i < span.count) StoreLanes(span.depth + i, z4, span.count - i);
+  return true;
+}
+
 namespace {
 
 // The textured kernel with its choices fixed at compile time, so that each
@@ -99,8 +118,7 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
   const uint32_t z = span.value[2];
   const uint32_t dz = span.step[2];
   const __m128i dz4 = Splat(dz * 4);
-  __m128i z4 = _mm_setr_epi32(static_cast<int>(z), static_cast<int>(z + dz),
-                              static_cast<int>(z + 2 * dz), static_cast<int>(z + 3 * dz));
+  __m128i z4 = Ramp(z, dz);
 
   // Four pixels from i, of which the first `lanes` are the span's: the
   // others are neither read nor written (their texels are fetched, from
@@ -199,12 +217,6 @@ bool FillTextureVector(const Span& span, const uint32_t* texels, bool keep_pixel
 
 namespace {
 
-// Four consecutive 16.16 values of one component as 32-bit lanes.
-inline __m128i Ramp(uint32_t value, uint32_t step) {
-  return _mm_setr_epi32(static_cast<int>(value), static_cast<int>(value + step),
-                        static_cast<int>(value + 2 * step), static_cast<int>(value + 3 * step));
-}
-
 // Pixels 0x00RRGGBB from four red, green and blue 16.16 lanes: the integer
 // parts (arithmetic shift) narrowed with signed then unsigned saturation,
 // which holds them to 0 to 255, then interleaved into blue, green, red, 0.
@@ -284,6 +296,7 @@ bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32
 
 SpanFiller TextureKernelFor(uint32_t) { return nullptr; }
 bool FillFlatAdditiveVector(const Span&, uint32_t) { return false; }
+bool FillDepthOnlyVector(const Span&) { return false; }
 bool FillTextureVector(const Span&, const uint32_t*, bool, bool, uint32_t, uint32_t, DepthRule) {
   return false;
 }

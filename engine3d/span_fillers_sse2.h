@@ -18,6 +18,9 @@ enum class DepthRule {
 // pixel := pixel saturating-add colour.
 bool FillFlatAdditiveVector(const Span& span, uint32_t colour);
 
+// depth := the interpolated depth everywhere; the pixels are untouched.
+bool FillDepthOnlyVector(const Span& span);
+
 // For the textured flags values with 32-bit texels whose fillers run
 // FillTextureVector (0x101, 0x109, 0x21, 0x41, 0x49, 0x349): that kernel as
 // the span filler itself, with its choices fixed, so that a span reaches it
