@@ -14,7 +14,7 @@ inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
   return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
 
-// Walks (u, v) along the span and fetches texels, four at a time.
+// Walks (u, v) along the span and fetches texels one at a time.
 struct TexelWalk {
   const uint32_t* texels;
   uint32_t u, v, du, dv;
@@ -25,13 +25,44 @@ struct TexelWalk {
     v += dv;
     return texel;
   }
+};
+
+// Walks (u, v) along the span four pixels at a time: the four (u, v) pairs
+// sit in lanes (value + lane x step, stepped by four steps, with the same
+// wrap-around as stepping one by one), and the four texel indices are
+// formed in the lanes at once. An index is below 65536, so it is the low
+// half of its lane.
+struct TexelWalk4 {
+  const uint32_t* texels;
+  __m128i u4, v4, du4, dv4;
+
+  TexelWalk4(const uint32_t* texels, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+      : texels(texels),
+        u4(_mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + du),
+                          static_cast<int>(u + 2 * du), static_cast<int>(u + 3 * du))),
+        v4(_mm_setr_epi32(static_cast<int>(v), static_cast<int>(v + dv),
+                          static_cast<int>(v + 2 * dv), static_cast<int>(v + 3 * dv))),
+        du4(_mm_set1_epi32(static_cast<int>(du * 4))),
+        dv4(_mm_set1_epi32(static_cast<int>(dv * 4))) {}
+
   __m128i Next4() {
-    const uint32_t t0 = Next();
-    const uint32_t t1 = Next();
-    const uint32_t t2 = Next();
-    const uint32_t t3 = Next();
+    // ((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF) per lane.
+    const __m128i row = _mm_and_si128(_mm_srli_epi32(v4, 8), _mm_set1_epi32(0xFF00));
+    const __m128i column = _mm_srli_epi32(_mm_slli_epi32(u4, 8), 24);
+    const __m128i index = _mm_or_si128(row, column);
+    const uint32_t t0 = texels[_mm_extract_epi16(index, 0)];
+    const uint32_t t1 = texels[_mm_extract_epi16(index, 2)];
+    const uint32_t t2 = texels[_mm_extract_epi16(index, 4)];
+    const uint32_t t3 = texels[_mm_extract_epi16(index, 6)];
+    u4 = _mm_add_epi32(u4, du4);
+    v4 = _mm_add_epi32(v4, dv4);
     return _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
                           static_cast<int>(t3));
+  }
+  // A one-by-one walk from the first lane on, with the span's steps.
+  TexelWalk First(uint32_t du, uint32_t dv) const {
+    return {texels, static_cast<uint32_t>(_mm_cvtsi128_si32(u4)),
+            static_cast<uint32_t>(_mm_cvtsi128_si32(v4)), du, dv};
   }
 };
 
@@ -111,7 +142,7 @@ namespace {
 template <bool keep_pixel, bool multiply, DepthRule depth>
 void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour,
                        uint32_t add_colour) {
-  TexelWalk walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
+  TexelWalk4 walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
   const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
   const __m128i add = Splat(add_colour);
   const __m128i sign = Splat(0x80000000u);
@@ -119,12 +150,17 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
   const uint32_t dz = span.step[2];
   const __m128i dz4 = Splat(dz * 4);
   __m128i z4 = Ramp(z, dz);
+  // Held apart from the span: the stores below may not change them, and
+  // they are not read again each step.
+  uint32_t* const span_pixels = span.pixels;
+  uint32_t* const span_depth = span.depth;
+  const int32_t count = span.count;
 
   // Four pixels from i, of which the first `lanes` are the span's: the
   // others are neither read nor written (their texels are fetched, from
   // within the texture, and dropped).
   const auto four = [&](int32_t i, int lanes) {
-    uint32_t* pixels = span.pixels + i;
+    uint32_t* pixels = span_pixels + i;
     const __m128i old_pixels = LoadLanes(pixels, lanes);
     __m128i out = walk.Next4();
     if (multiply) out = MultiplyBytes4(out, colour16);
@@ -134,7 +170,7 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
       StoreLanes(pixels, out, lanes);
       return;
     }
-    uint32_t* depths = span.depth + i;
+    uint32_t* depths = span_depth + i;
     if (depth == DepthRule::kStoreAlways) {
       StoreLanes(pixels, out, lanes);
       StoreLanes(depths, z4, lanes);
@@ -150,13 +186,13 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
   };
 
   int32_t i = 0;
-  for (; i + 4 <= span.count; i += 4) {
+  for (; i + 4 <= count; i += 4) {
     four(i, 4);
     z4 = _mm_add_epi32(z4, dz4);
   }
   // The last one to three pixels as one more step, without a branch per
   // pixel on its depth test.
-  if (i < span.count) four(i, span.count - i);
+  if (i < count) four(i, count - i);
 }
 
 template <DepthRule depth>
@@ -281,13 +317,16 @@ bool FillSmoothVector(const Span& span, bool depth_or_equal) {
 }
 
 bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32_t* second) {
-  TexelWalk a{first, span.value[0], span.value[1], span.step[0], span.step[1]};
-  TexelWalk b{second, span.value[2], span.value[3], span.step[2], span.step[3]};
+  TexelWalk4 a4{first, span.value[0], span.value[1], span.step[0], span.step[1]};
+  TexelWalk4 b4{second, span.value[2], span.value[3], span.step[2], span.step[3]};
   int32_t i = 0;
   for (; i + 4 <= span.count; i += 4) {
-    const __m128i sum = _mm_adds_epu8(a.Next4(), b.Next4());
+    const __m128i sum = _mm_adds_epu8(a4.Next4(), b4.Next4());
     _mm_storeu_si128(reinterpret_cast<__m128i*>(span.pixels + i), sum);
   }
+  // The rest one by one from the first lanes.
+  TexelWalk a = a4.First(span.step[0], span.step[1]);
+  TexelWalk b = b4.First(span.step[2], span.step[3]);
   for (; i < span.count; ++i) span.pixels[i] = AddSaturated(a.Next(), b.Next());
   return true;
 }
