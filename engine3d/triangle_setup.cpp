@@ -316,15 +316,23 @@ void RasteriseRowsLanes(const TriangleSetup& setup, const RasterTarget& target, 
   EdgeLanes<kGroups> short_edge;
   if (middle_row != top_row) short_edge = MakeEdgeLanes(top, middle, top_prestep, used);
 
-  Span spans[kBatchedRows];
+  // Room for the batch's spans, each made (zeroed) when first used: a
+  // triangle of few rows does not clear them all.
+  alignas(Span) unsigned char room[kBatchedRows][sizeof(Span)];
+  const auto at = [&](int i) -> Span& { return *std::launder(reinterpret_cast<Span*>(room[i])); };
+  int made = 0;
   int batched = 0;
   const auto add = [&](int32_t row) {
-    Span& span = spans[batched];
+    if (batched == made) {
+      new (room[made]) Span{};
+      ++made;
+    }
+    Span& span = at(batched);
     const bool drawn = long_edge.x <= short_edge.x
                            ? SetUpRowLanes(context, row, long_edge, short_edge, span)
                            : SetUpRowLanes(context, row, short_edge, long_edge, span);
     if (drawn && ++batched == kBatchedRows) {
-      for (const Span& full : spans) filler(full, setup);
+      for (int i = 0; i < kBatchedRows; ++i) filler(at(i), setup);
       batched = 0;
     }
   };
@@ -356,7 +364,7 @@ void RasteriseRowsLanes(const TriangleSetup& setup, const RasterTarget& target, 
       AdvanceLanes(short_edge);
     }
   }
-  for (int i = 0; i < batched; ++i) filler(spans[i], setup);
+  for (int i = 0; i < batched; ++i) filler(at(i), setup);
 }
 #endif
 
