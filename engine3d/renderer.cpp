@@ -501,7 +501,17 @@ bool KeepInTextureRange(float& a, float& b, float& c) {
   return in_range(a) && in_range(b) && in_range(c);
 }
 
-void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
+// Flags of the mirror's textured pass whose depth spans can stand in for its
+// depth-only pass (see OverwriteSharedDepth).
+constexpr uint32_t kLoggedMirrorFlags = kRasterTexture | kRasterDepth | kRasterAdditive;
+
+// With `log`, the depth spans of the triangles are logged; the log is
+// marked incomplete as soon as a triangle that the depth-only pass would
+// draw is not logged whole (a line, another flags value, texture
+// coordinates out of range, a missing input).
+void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode,
+              DepthSpanLog* log = nullptr) {
+  if (log != nullptr) log->Clear();
   const SurfaceList& surfaces = *renderer.surfaces;
   const float cx = CentreX(renderer);
   const float cy = CentreY(renderer);
@@ -548,6 +558,7 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
     if (mode == kModeDepthOnly && !renderer.depth_buffer) mode = surface_mode;
     if (line) mode = kModeLine;
     if (mode == kModeLine) {
+      if (log != nullptr) log->complete = false;
       const LineRecord segment{double(x[0]) + 2.0, double(x[1]) + 2.0, double(y[0]) + 2.0,
                                double(y[1]) + 2.0, Pack(surface.colour),
                                surface.colour.red,   surface.colour.green,
@@ -588,6 +599,7 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
           v[j] = mesh.texture_coordinates[polygon.points[j]].v;
         }
         if (!KeepInTextureRange(u[0], u[1], u[2]) || !KeepInTextureRange(v[0], v[1], v[2])) {
+          if (log != nullptr) log->complete = false;
           continue;
         }
         for (int j = 0; j < 3; ++j) {
@@ -611,15 +623,21 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
     if (renderer.depth_buffer) {
       for (int j = 0; j < 3; ++j) setup.vertex[j].component[components] = 1.0f + 100.0f * z[j];
     }
-    RasteriseTriangle(setup);
+    if (log == nullptr) {
+      RasteriseTriangle(setup);
+    } else if (setup.flags != kLoggedMirrorFlags || !RasteriseTriangle(setup, log)) {
+      log->complete = false;
+      if (setup.flags != kLoggedMirrorFlags) RasteriseTriangle(setup);
+    }
   }
 }
 
-// Sorts the collected records, projects the meshes and draws the records.
-void SortAndDraw(Renderer& renderer, float flip) {
+// Sorts the collected records, projects the meshes and draws the records
+// (logging their depth spans in `log` when given).
+void SortAndDraw(Renderer& renderer, float flip, DepthSpanLog* log = nullptr) {
   RadixSort(renderer.sort_a.get(), renderer.sort_b.get(), renderer.sort_count);
   Project(renderer);
-  DrawPass(renderer, flip, 0);
+  DrawPass(renderer, flip, 0, log);
 }
 
 void ClearDepth(Renderer& renderer) {
@@ -735,8 +753,18 @@ void MirrorPass(Renderer& renderer, const CameraTransform& camera, bool write_de
     ComputeTextureCoordinates(*mesh);
     Collect(renderer, *mesh, SortKey::kNearFirst, &kUnflipped);
   }
-  SortAndDraw(renderer, 1.0f);
-  if (write_depth) DrawPass(renderer, 1.0f, kModeDepthOnly);
+  // With depth, the pass follows ReflectedPass, which leaves the depth buffer
+  // all 0: the depth spans of the textured triangles then give what the
+  // depth-only pass would leave, without drawing them again. The plain
+  // passes draw it.
+  DepthSpanLog* log = write_depth && !renderer.plain_passes && renderer.depth_buffer != nullptr &&
+                              !renderer.mirror_depth.spans.empty()
+                          ? &renderer.mirror_depth
+                          : nullptr;
+  SortAndDraw(renderer, 1.0f, log);
+  if (write_depth && !(log != nullptr && OverwriteSharedDepth(*log))) {
+    DrawPass(renderer, 1.0f, kModeDepthOnly);
+  }
 }
 
 // `flip`: as PrepareForScene.
@@ -802,6 +830,7 @@ int Configure(Renderer& renderer, const RendererSetup& setup, std::string* error
   renderer.smooth = setup.smooth;
   renderer.depth_storage.reset();
   renderer.depth_buffer = nullptr;
+  renderer.mirror_depth = DepthSpanLog{};
   renderer.depth_without_test = 0;
   if (setup.depth_mode != kNoDepthBuffer) {
     const size_t size = size_t(setup.width) * setup.height;
@@ -809,6 +838,9 @@ int Configure(Renderer& renderer, const RendererSetup& setup, std::string* error
     if (!renderer.depth_storage) return refuse("renderer set-up: no memory for the depth buffer");
     renderer.depth_buffer = renderer.depth_storage.get();
     renderer.depth_without_test = setup.depth_mode == kDepthWithoutTest ? 1 : 0;
+    // Room for the mirror's depth spans: a few triangles' worth of rows (a
+    // mirror whose spans do not fit has its depth-only pass drawn).
+    renderer.mirror_depth.Reserve(8 * setup.height, int32_t(setup.height));
   }
   return 1;
 }

@@ -84,6 +84,17 @@ uint32_t ToFixed(float value) {
   return static_cast<uint32_t>(static_cast<int32_t>(fixed));
 }
 
+// Appends the depth span of a drawn row; `depth_index` is the depth
+// component's place among the span's values.
+void AppendDepthSpan(DepthSpanLog& log, const Span& span, int32_t row, int depth_index) {
+  if (log.count >= log.spans.size() || span.depth == nullptr) {
+    log.complete = false;
+    return;
+  }
+  log.spans[log.count++] = {span.depth, span.count, row, span.value[depth_index],
+                            span.step[depth_index]};
+}
+
 // x apart from the components, which are kept in aligned groups of four:
 // a group that a row's stepping stores is read back by the next row's span
 // set-up as the same whole group.
@@ -137,6 +148,7 @@ struct RowContext {
   SpanFiller filler;
   int n;                // values per vertex, x included
   int depth_component;  // index of the depth value among the values, or -1
+  DepthSpanLog* log;    // where the depth spans go, or null
 };
 
 #if defined(__SSE2__)
@@ -293,7 +305,7 @@ template <int kGroups>
 void RasteriseRowsLanes(const TriangleSetup& setup, const RasterTarget& target, SpanFiller filler,
                         int n, const TriangleVertex& top, const TriangleVertex& middle,
                         const TriangleVertex& bottom, int32_t top_row, int32_t middle_row,
-                        int32_t bottom_row) {
+                        int32_t bottom_row, DepthSpanLog* log) {
   RowLanes<kGroups> context;
   context.row_offsets = target.row_offsets;
   context.width = target.width;
@@ -331,6 +343,7 @@ void RasteriseRowsLanes(const TriangleSetup& setup, const RasterTarget& target, 
     const bool drawn = long_edge.x <= short_edge.x
                            ? SetUpRowLanes(context, row, long_edge, short_edge, span)
                            : SetUpRowLanes(context, row, short_edge, long_edge, span);
+    if (drawn && log != nullptr) AppendDepthSpan(*log, span, row, depth_component - 1);
     if (drawn && ++batched == kBatchedRows) {
       for (int i = 0; i < kBatchedRows; ++i) filler(at(i), setup);
       batched = 0;
@@ -421,22 +434,29 @@ struct RowBatch {
   }
   void Add(const RowContext& context, int32_t row, const Edge& a, const Edge& b) {
     Span& span = *new (room[count]) Span{};
-    if (SetUpRow(context, row, a, b, span) && ++count == kBatchedRows) Flush(context);
+    if (!SetUpRow(context, row, a, b, span)) return;
+    if (context.log != nullptr) {
+      AppendDepthSpan(*context.log, span, row, context.depth_component - 1);
+    }
+    if (++count == kBatchedRows) Flush(context);
   }
 };
 
 }  // namespace
 
-void RasteriseTriangle(TriangleSetup& setup) {
+void RasteriseTriangle(TriangleSetup& setup) { RasteriseTriangle(setup, nullptr); }
+
+bool RasteriseTriangle(TriangleSetup& setup, DepthSpanLog* log) {
   const RasterTarget& target = CurrentRasterTarget();
-  if (target.width <= 0 || target.height <= 0) return;
+  if (target.width <= 0 || target.height <= 0) return true;
   const SpanFiller filler = SelectSpanFiller(setup.flags, setup.texture_bits_per_pixel);
-  if (filler == nullptr || !SpanFillerInputsPresent(setup)) return;
+  if (filler == nullptr || !SpanFillerInputsPresent(setup)) return false;
   const int n = CountValues(setup.flags);
+  if (!(setup.flags & kRasterDepth)) log = nullptr;
 
   TriangleVertex* v = setup.vertex;
   for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(v[i].y) || !std::isfinite(v[i].x)) return;
+    if (!std::isfinite(v[i].y) || !std::isfinite(v[i].x)) return true;
   }
 
   // Top: the smallest y, bottom: the largest (a later vertex replaces an
@@ -447,7 +467,7 @@ void RasteriseTriangle(TriangleSetup& setup) {
     if (v[i].y < v[top].y) top = i;
     if (v[i].y > v[bottom].y) bottom = i;
   }
-  if (top == bottom) return;  // all three y equal
+  if (top == bottom) return true;  // all three y equal
   const int middle = 3 - top - bottom;
 
   // Perspective and depth: with 0x10 the components between x and the last
@@ -469,30 +489,30 @@ void RasteriseTriangle(TriangleSetup& setup) {
     const int32_t top_row = RoundUpHalfVector(v[top].y);
     const int32_t middle_row = RoundUpHalfVector(v[middle].y);
     const int32_t bottom_row = RoundUpHalfVector(v[bottom].y);
-    if (top_row == bottom_row) return;
+    if (top_row == bottom_row) return true;
     // The second group of components only when some component of it is used.
     if (n - 1 > 4) {
       RasteriseRowsLanes<2>(setup, target, filler, n, v[top], v[middle], v[bottom], top_row,
-                            middle_row, bottom_row);
+                            middle_row, bottom_row, log);
     } else {
       RasteriseRowsLanes<1>(setup, target, filler, n, v[top], v[middle], v[bottom], top_row,
-                            middle_row, bottom_row);
+                            middle_row, bottom_row, log);
     }
-    return;
+    return true;
   }
 #endif
 
   const int32_t top_row = RoundUpHalf(v[top].y);
   const int32_t middle_row = RoundUpHalf(v[middle].y);
   const int32_t bottom_row = RoundUpHalf(v[bottom].y);
-  if (top_row == bottom_row) return;
+  if (top_row == bottom_row) return true;
 
   const float top_prestep = static_cast<float>(top_row) - v[top].y;
   Edge long_edge = MakeEdge(v[top], v[bottom], top_prestep, n);
   Edge short_edge;
   if (middle_row != top_row) short_edge = MakeEdge(v[top], v[middle], top_prestep, n);
 
-  RowContext context{&target, &setup, filler, n, (flags & kRasterDepth) ? n - 1 : -1};
+  RowContext context{&target, &setup, filler, n, (flags & kRasterDepth) ? n - 1 : -1, log};
   const int32_t first_drawn = target.first_clip_row + 1;
   const int32_t end_row = std::min(bottom_row, target.last_clip_row);
   int32_t row = top_row;
@@ -518,6 +538,56 @@ void RasteriseTriangle(TriangleSetup& setup) {
     ++row;
   }
   batch.Flush(context);
+  return true;
+}
+
+void DepthSpanLog::Reserve(uint32_t capacity, int32_t rows) {
+  spans.assign(capacity, DepthSpan{});
+  previous_in_row.assign(capacity, -1);
+  shared.assign(capacity, 0);
+  row_last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+  Clear();
+}
+
+bool OverwriteSharedDepth(DepthSpanLog& log) {
+  const int32_t rows = static_cast<int32_t>(log.row_last.size());
+  if (!log.complete || log.count > log.spans.size() || log.count > log.previous_in_row.size() ||
+      log.count > log.shared.size()) {
+    return false;
+  }
+  for (uint32_t i = 0; i < log.count; ++i) {
+    if (log.spans[i].row < 0 || log.spans[i].row >= rows) return false;
+  }
+  // Only spans of one row can share pixels: each span is checked against
+  // the earlier spans of its row. Only the later span of two that share
+  // pixels is written again: the last span over a pixel is then the last
+  // one written there, and every other pixel the written spans cover
+  // already holds their value.
+  for (uint32_t i = 0; i < log.count; ++i) {
+    const DepthSpan& span = log.spans[i];
+    int32_t& last = log.row_last[static_cast<size_t>(span.row)];
+    for (int32_t j = last; j >= 0 && !log.shared[i]; j = log.previous_in_row[static_cast<size_t>(j)]) {
+      const DepthSpan& other = log.spans[static_cast<size_t>(j)];
+      log.shared[i] = span.depth < other.depth + other.count && other.depth < span.depth + span.count;
+    }
+    log.previous_in_row[i] = last;
+    last = static_cast<int32_t>(i);
+  }
+  const SpanFiller depth_only = SelectSpanFiller(kRasterDepth | kRasterDepthOnly, 32);
+  TriangleSetup unused;
+  for (uint32_t i = 0; i < log.count; ++i) {
+    const DepthSpan& logged = log.spans[i];
+    log.row_last[static_cast<size_t>(logged.row)] = -1;
+    if (!log.shared[i]) continue;
+    log.shared[i] = 0;
+    Span span;
+    span.depth = logged.depth;
+    span.count = logged.count;
+    span.value[0] = logged.value;
+    span.step[0] = logged.step;
+    depth_only(span, unused);
+  }
+  return true;
 }
 
 }  // namespace engine3d
