@@ -536,22 +536,20 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode,
       previous_surface = record.surface;
     }
     const bool line = polygon.IsLine();
-    const int corners = line ? 2 : 3;
-    float x[3] = {}, y[3] = {}, z[3] = {};
-    bool usable = true;
-    for (int j = 0; j < corners; ++j) {
-      const uint32_t k = polygon.points[j];
-      // Points outside a plane (left over when clipping ran out of room) or
-      // unfit for projection never reach the rasteriser.
-      if (k >= mesh.working_point_count || mesh.view_points[k].flags != 0) {
-        usable = false;
-        break;
-      }
-      x[j] = mesh.screen_points[k].x + cx;
-      y[j] = mesh.screen_points[k].y + cy;
-      z[j] = mesh.view_points[k].z;
-    }
-    if (!usable) continue;
+    // Points outside a plane (left over when clipping ran out of room) or
+    // unfit for projection never reach the rasteriser. A line has two
+    // points; its third corner is 0.
+    const uint32_t k0 = polygon.points[0], k1 = polygon.points[1];
+    const uint32_t k2 = line ? k1 : polygon.points[2];
+    const uint32_t points = mesh.working_point_count;
+    if (k0 >= points || k1 >= points || k2 >= points) continue;
+    const Point* view = mesh.view_points;
+    if ((view[k0].flags | view[k1].flags | view[k2].flags) != 0) continue;
+    // The corners are formed as values, not stored and read back in pairs.
+    const Point* screen = mesh.screen_points;
+    const float x[3] = {screen[k0].x + cx, screen[k1].x + cx, line ? 0.0f : screen[k2].x + cx};
+    const float y[3] = {screen[k0].y + cy, screen[k1].y + cy, line ? 0.0f : screen[k2].y + cy};
+    const float z[3] = {view[k0].z, view[k1].z, line ? 0.0f : view[k2].z};
     if (!line && FacesAway(x, y, flip, surface.double_sided != 0)) continue;
 
     uint32_t mode = forced_mode ? forced_mode : surface_mode;
