@@ -525,6 +525,12 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode,
   uint32_t previous_surface = kNoSurface;
   uint32_t surface_mode = kModeFlatColour;
   TriangleSetup setup;
+  uint32_t flags_mode = kModeLine;  // the mode whose flags mode_flags holds
+  uint32_t mode_flags = 0;
+  ChosenFiller filler;
+  bool filler_chosen = false;
+  uint32_t filler_flags = 0;
+  const void* filler_texture = nullptr;
   for (uint32_t r = 0; r < renderer.sort_count; ++r) {
     const SortRecord& record = renderer.sort_a[r];
     SceneObject& mesh = *record.mesh;
@@ -565,7 +571,11 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode,
       continue;
     }
 
-    setup.flags = ModeFlags(mode, renderer);
+    if (mode != flags_mode) {
+      mode_flags = ModeFlags(mode, renderer);
+      flags_mode = mode;
+    }
+    setup.flags = mode_flags;
     setup.texture_bits_per_pixel = 32;
     setup.frame_buffer = renderer.frame_buffer;
     setup.depth_buffer = renderer.depth_buffer;
@@ -621,11 +631,19 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode,
     if (renderer.depth_buffer) {
       for (int j = 0; j < 3; ++j) setup.vertex[j].component[components] = 1.0f + 100.0f * z[j];
     }
+    // The filler depends on the flags and the texture only: the buffers are
+    // the pass's, the texels 32 bits, and no second texture or palette.
+    if (!filler_chosen || setup.flags != filler_flags || setup.texture != filler_texture) {
+      filler = ChooseFiller(setup);
+      filler_chosen = true;
+      filler_flags = setup.flags;
+      filler_texture = setup.texture;
+    }
     if (log == nullptr) {
-      RasteriseTriangle(setup);
-    } else if (setup.flags != kLoggedMirrorFlags || !RasteriseTriangle(setup, log)) {
+      RasteriseTriangle(setup, filler, nullptr);
+    } else if (setup.flags != kLoggedMirrorFlags || !RasteriseTriangle(setup, filler, log)) {
       log->complete = false;
-      if (setup.flags != kLoggedMirrorFlags) RasteriseTriangle(setup);
+      if (setup.flags != kLoggedMirrorFlags) RasteriseTriangle(setup, filler, nullptr);
     }
   }
 }

@@ -447,10 +447,20 @@ struct RowBatch {
 void RasteriseTriangle(TriangleSetup& setup) { RasteriseTriangle(setup, nullptr); }
 
 bool RasteriseTriangle(TriangleSetup& setup, DepthSpanLog* log) {
+  return RasteriseTriangle(setup, ChooseFiller(setup), log);
+}
+
+ChosenFiller ChooseFiller(const TriangleSetup& setup) {
+  const SpanFiller filler = SelectSpanFiller(setup.flags, setup.texture_bits_per_pixel);
+  if (filler == nullptr || !SpanFillerInputsPresent(setup)) return {};
+  return {filler};
+}
+
+bool RasteriseTriangle(TriangleSetup& setup, ChosenFiller chosen, DepthSpanLog* log) {
   const RasterTarget& target = CurrentRasterTarget();
   if (target.width <= 0 || target.height <= 0) return true;
-  const SpanFiller filler = SelectSpanFiller(setup.flags, setup.texture_bits_per_pixel);
-  if (filler == nullptr || !SpanFillerInputsPresent(setup)) return false;
+  const SpanFiller filler = chosen.fill;
+  if (filler == nullptr) return false;
   const int n = CountValues(setup.flags);
   if (!(setup.flags & kRasterDepth)) log = nullptr;
 

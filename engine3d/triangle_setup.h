@@ -147,6 +147,20 @@ struct DepthSpanLog {
 // covers no row.
 bool RasteriseTriangle(TriangleSetup& setup, DepthSpanLog* log);
 
+struct Span;
+
+// The filler RasteriseTriangle takes for a setup, chosen once for the many
+// triangles whose setups have the same flags, texture depth, buffers,
+// textures and palette: null when they draw nothing.
+struct ChosenFiller {
+  void (*fill)(const Span& span, const TriangleSetup& setup) = nullptr;
+};
+ChosenFiller ChooseFiller(const TriangleSetup& setup);
+
+// RasteriseTriangle (with `log`, the logging form) with the filler chosen
+// for a setup like this one.
+bool RasteriseTriangle(TriangleSetup& setup, ChosenFiller filler, DepthSpanLog* log);
+
 // Brings the depth buffer to what drawing the logged triangles again with
 // the depth-only filler (0x2008), in the same order, would leave. Right only
 // when the logged triangles were drawn with a filler that stores the depth of
