@@ -30,8 +30,9 @@ struct TexelWalk {
 // Walks (u, v) along the span four pixels at a time: the four (u, v) pairs
 // sit in lanes (value + lane x step, stepped by four steps, with the same
 // wrap-around as stepping one by one), and the four texel indices are
-// formed in the lanes at once. An index is below 65536, so it is the low
-// half of its lane.
+// formed at once. An index is ((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF):
+// byte 2 of u, then byte 2 of v above it, which is the 16-bit word 2 of
+// the bytes of a u lane and its v lane interleaved.
 struct TexelWalk4 {
   const uint32_t* texels;
   __m128i u4, v4, du4, dv4;
@@ -46,14 +47,13 @@ struct TexelWalk4 {
         dv4(_mm_set1_epi32(static_cast<int>(dv * 4))) {}
 
   __m128i Next4() {
-    // ((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF) per lane.
-    const __m128i row = _mm_and_si128(_mm_srli_epi32(v4, 8), _mm_set1_epi32(0xFF00));
-    const __m128i column = _mm_srli_epi32(_mm_slli_epi32(u4, 8), 24);
-    const __m128i index = _mm_or_si128(row, column);
-    const uint32_t t0 = texels[_mm_extract_epi16(index, 0)];
-    const uint32_t t1 = texels[_mm_extract_epi16(index, 2)];
-    const uint32_t t2 = texels[_mm_extract_epi16(index, 4)];
-    const uint32_t t3 = texels[_mm_extract_epi16(index, 6)];
+    // Lanes 0 and 1, then 2 and 3: words 2 and 6 of each interleaving.
+    const __m128i low = _mm_unpacklo_epi8(u4, v4);
+    const __m128i high = _mm_unpackhi_epi8(u4, v4);
+    const uint32_t t0 = texels[_mm_extract_epi16(low, 2)];
+    const uint32_t t1 = texels[_mm_extract_epi16(low, 6)];
+    const uint32_t t2 = texels[_mm_extract_epi16(high, 2)];
+    const uint32_t t3 = texels[_mm_extract_epi16(high, 6)];
     u4 = _mm_add_epi32(u4, du4);
     v4 = _mm_add_epi32(v4, dv4);
     return _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
