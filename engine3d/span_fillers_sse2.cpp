@@ -138,13 +138,15 @@ bool FillDepthOnlyVector(const Span& span) {
 namespace {
 
 // The textured kernel with its choices fixed at compile time, so that each
-// combination runs a loop without per-pixel branches on them.
-template <bool keep_pixel, bool multiply, DepthRule depth>
+// combination runs a loop without per-pixel branches on them. Without
+// `add` the add colour is taken as 0 (a saturating add of 0 changes
+// nothing, so it is left out).
+template <bool keep_pixel, bool multiply, DepthRule depth, bool add = true>
 void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour,
                        uint32_t add_colour) {
   TexelWalk4 walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
   const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
-  const __m128i add = Splat(add_colour);
+  const __m128i add_colours = Splat(add_colour);
   const __m128i sign = Splat(0x80000000u);
   const uint32_t z = span.value[2];
   const uint32_t dz = span.step[2];
@@ -162,10 +164,10 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
   const auto four = [&](int32_t i, int lanes) {
     uint32_t* pixels = span_pixels + i;
     const __m128i old_pixels = LoadLanes(pixels, lanes);
-    __m128i out = walk.Next4();
-    if (multiply) out = MultiplyBytes4(out, colour16);
-    out = _mm_adds_epu8(out, add);
-    if (keep_pixel) out = _mm_adds_epu8(old_pixels, out);
+    __m128i texel = walk.Next4();
+    if (multiply) texel = MultiplyBytes4(texel, colour16);
+    if (add) texel = _mm_adds_epu8(texel, add_colours);
+    const __m128i out = keep_pixel ? _mm_adds_epu8(old_pixels, texel) : texel;
     if (depth == DepthRule::kNone) {
       StoreLanes(pixels, out, lanes);
       return;
@@ -178,8 +180,12 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
       // Unsigned z > stored, through the signed compare with both offset.
       const __m128i stored = LoadLanes(depths, lanes);
       const __m128i pass = _mm_cmpgt_epi32(_mm_xor_si128(z4, sign), _mm_xor_si128(stored, sign));
-      StoreLanes(pixels, _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels)),
-                 lanes);
+      // Added to the pixel, a texel that fails the test adds 0: the pixel
+      // as it was.
+      const __m128i drawn =
+          keep_pixel ? _mm_adds_epu8(old_pixels, _mm_and_si128(pass, texel))
+                     : _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels));
+      StoreLanes(pixels, drawn, lanes);
       StoreLanes(depths, _mm_or_si128(_mm_and_si128(pass, z4), _mm_andnot_si128(pass, stored)),
                  lanes);
     }
@@ -214,9 +220,9 @@ namespace {
 // second colour taken from the setup where the value uses them.
 template <bool keep_pixel, bool multiply, DepthRule depth, bool add>
 void TextureKernelFiller(const Span& span, const TriangleSetup& setup) {
-  FillTextureKernel<keep_pixel, multiply, depth>(span, static_cast<const uint32_t*>(setup.texture),
-                                                 multiply ? setup.colour : 0u,
-                                                 add ? setup.second_colour : 0u);
+  FillTextureKernel<keep_pixel, multiply, depth, add>(
+      span, static_cast<const uint32_t*>(setup.texture), multiply ? setup.colour : 0u,
+      add ? setup.second_colour : 0u);
 }
 
 }  // namespace
