@@ -67,11 +67,12 @@ struct TexelWalk4 {
 };
 
 // Per byte (a x b) >> 8 for four pixels; b16 holds one colour's four bytes
-// as 16-bit lanes, twice.
+// as 16-bit lanes, twice. Each byte of a goes to the top of a 16-bit lane
+// (a x 256), so the high half of its product with b is (a x b) >> 8.
 inline __m128i MultiplyBytes4(__m128i a, __m128i b16) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), b16), 8);
-  const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), b16), 8);
+  const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), b16);
+  const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), b16);
   return _mm_packus_epi16(low, high);
 }
 
