@@ -37,6 +37,8 @@ struct TexelWalk4 {
   const uint32_t* texels;
   __m128i u4, v4, du4, dv4;
 
+  TexelWalk4(const uint32_t* texels, __m128i u4, __m128i v4, __m128i du4, __m128i dv4)
+      : texels(texels), u4(u4), v4(v4), du4(du4), dv4(dv4) {}
   TexelWalk4(const uint32_t* texels, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
       : texels(texels),
         u4(_mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + du),
@@ -82,6 +84,33 @@ inline __m128i Splat(uint32_t value) { return _mm_set1_epi32(static_cast<int>(va
 inline __m128i Ramp(uint32_t value, uint32_t step) {
   return _mm_setr_epi32(static_cast<int>(value), static_cast<int>(value + step),
                         static_cast<int>(value + 2 * step), static_cast<int>(value + 3 * step));
+}
+
+// The four consecutive values of components 0, 1 and 2 of a span as in
+// Ramp, and four steps of each, from the span's values and steps taken as
+// whole groups: value + k x step for k = 0 to 3 as rows, then turned into
+// one component a register.
+struct Ramps3 {
+  __m128i ramp[3];
+  __m128i step4[3];
+};
+
+inline Ramps3 SpanRamps3(const Span& span) {
+  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&span.value[0]));
+  const __m128i step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&span.step[0]));
+  const __m128i step2 = _mm_add_epi32(step, step);
+  const __m128i r1 = _mm_add_epi32(value, step);
+  const __m128i r2 = _mm_add_epi32(value, step2);
+  const __m128i r3 = _mm_add_epi32(r1, step2);
+  const __m128i low01 = _mm_unpacklo_epi32(value, r1);  // c0: k 0, 1; c1: k 0, 1
+  const __m128i low23 = _mm_unpacklo_epi32(r2, r3);
+  const __m128i high01 = _mm_unpackhi_epi32(value, r1);  // c2: k 0, 1
+  const __m128i high23 = _mm_unpackhi_epi32(r2, r3);
+  const __m128i step4 = _mm_slli_epi32(step, 2);
+  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+           _mm_unpacklo_epi64(high01, high23)},
+          {_mm_shuffle_epi32(step4, 0x00), _mm_shuffle_epi32(step4, 0x55),
+           _mm_shuffle_epi32(step4, 0xAA)}};
 }
 
 // The first `lanes` (1 to 4) words at `words` in the low lanes, the others
@@ -145,14 +174,13 @@ namespace {
 template <bool keep_pixel, bool multiply, DepthRule depth, bool add = true>
 void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour,
                        uint32_t add_colour) {
-  TexelWalk4 walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
+  const Ramps3 ramps = SpanRamps3(span);
+  TexelWalk4 walk{texels, ramps.ramp[0], ramps.ramp[1], ramps.step4[0], ramps.step4[1]};
   const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
   const __m128i add_colours = Splat(add_colour);
   const __m128i sign = Splat(0x80000000u);
-  const uint32_t z = span.value[2];
-  const uint32_t dz = span.step[2];
-  const __m128i dz4 = Splat(dz * 4);
-  __m128i z4 = Ramp(z, dz);
+  const __m128i dz4 = ramps.step4[2];
+  __m128i z4 = ramps.ramp[2];
   // Held apart from the span: the stores below may not change them, and
   // they are not read again each step.
   uint32_t* const span_pixels = span.pixels;
