@@ -35,7 +35,7 @@ constexpr int32_t kMaxSteppedRows = 65536;
 // of one row does not wait for the previous row's filling, so the long chain
 // of division and conversions of each row overlaps with the others. The
 // spans are still filled top to bottom, one after the other.
-constexpr int kBatchedRows = 4;
+constexpr int kBatchedRows = 8;
 
 // Number of values per vertex, x included.
 int CountValues(uint32_t flags) {
