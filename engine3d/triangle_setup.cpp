@@ -73,8 +73,6 @@ int32_t RoundUpHalfPlain(float c) {
   return static_cast<int32_t>(RoundHalfEven(sum));
 }
 
-int32_t RoundUpHalf(float c) { return RoundUpHalfPlain(c); }
-
 // value x 65536 rounded to nearest, held within the 32-bit range (a value
 // beyond it comes only from a degenerate span); not-a-number gives 0.
 uint32_t ToFixed(float value) {
@@ -95,9 +93,8 @@ void AppendDepthSpan(DepthSpanLog& log, const Span& span, int32_t row, int depth
                             span.step[depth_index]};
 }
 
-// x apart from the components, which are kept in aligned groups of four:
-// a group that a row's stepping stores is read back by the next row's span
-// set-up as the same whole group.
+// An edge of the plain row set-up: x apart from the components, which are
+// padded to two groups of four and stepped together.
 struct Edge {
   float x = 0.0f;
   float x_step = 0.0f;
@@ -389,8 +386,8 @@ bool SetUpRow(const RowContext& context, int32_t row, const Edge& a, const Edge&
   const Edge& right = a.x <= b.x ? b : a;
   const int32_t width = context.target->width;
 
-  int32_t left_pixel = RoundUpHalf(left.x);
-  int32_t right_limit = RoundUpHalf(right.x);
+  int32_t left_pixel = RoundUpHalfPlain(left.x);
+  int32_t right_limit = RoundUpHalfPlain(right.x);
   float prestep = static_cast<float>(left_pixel) - left.x;
   if (left_pixel >= width || right_limit <= 0) return false;
   if (left_pixel < 0) {
@@ -512,9 +509,9 @@ bool RasteriseTriangle(TriangleSetup& setup, ChosenFiller chosen, DepthSpanLog* 
   }
 #endif
 
-  const int32_t top_row = RoundUpHalf(v[top].y);
-  const int32_t middle_row = RoundUpHalf(v[middle].y);
-  const int32_t bottom_row = RoundUpHalf(v[bottom].y);
+  const int32_t top_row = RoundUpHalfPlain(v[top].y);
+  const int32_t middle_row = RoundUpHalfPlain(v[middle].y);
+  const int32_t bottom_row = RoundUpHalfPlain(v[bottom].y);
   if (top_row == bottom_row) return true;
 
   const float top_prestep = static_cast<float>(top_row) - v[top].y;
