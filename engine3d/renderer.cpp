@@ -501,7 +501,17 @@ bool KeepInTextureRange(float& a, float& b, float& c) {
   return in_range(a) && in_range(b) && in_range(c);
 }
 
-void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
+// Flags of the mirror's textured pass whose depth spans can stand in for its
+// depth-only pass (see OverwriteSharedDepth).
+constexpr uint32_t kLoggedMirrorFlags = kRasterTexture | kRasterDepth | kRasterAdditive;
+
+// With `log`, the depth spans of the triangles are logged; the log is
+// marked incomplete as soon as a triangle that the depth-only pass would
+// draw is not logged whole (a line, another flags value, texture
+// coordinates out of range, a missing input).
+void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode,
+              DepthSpanLog* log = nullptr) {
+  if (log != nullptr) log->Clear();
   const SurfaceList& surfaces = *renderer.surfaces;
   const float cx = CentreX(renderer);
   const float cy = CentreY(renderer);
@@ -515,6 +525,12 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
   uint32_t previous_surface = kNoSurface;
   uint32_t surface_mode = kModeFlatColour;
   TriangleSetup setup;
+  uint32_t flags_mode = kModeLine;  // the mode whose flags mode_flags holds
+  uint32_t mode_flags = 0;
+  ChosenFiller filler;
+  bool filler_chosen = false;
+  uint32_t filler_flags = 0;
+  const void* filler_texture = nullptr;
   for (uint32_t r = 0; r < renderer.sort_count; ++r) {
     const SortRecord& record = renderer.sort_a[r];
     SceneObject& mesh = *record.mesh;
@@ -526,28 +542,27 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
       previous_surface = record.surface;
     }
     const bool line = polygon.IsLine();
-    const int corners = line ? 2 : 3;
-    float x[3] = {}, y[3] = {}, z[3] = {};
-    bool usable = true;
-    for (int j = 0; j < corners; ++j) {
-      const uint32_t k = polygon.points[j];
-      // Points outside a plane (left over when clipping ran out of room) or
-      // unfit for projection never reach the rasteriser.
-      if (k >= mesh.working_point_count || mesh.view_points[k].flags != 0) {
-        usable = false;
-        break;
-      }
-      x[j] = mesh.screen_points[k].x + cx;
-      y[j] = mesh.screen_points[k].y + cy;
-      z[j] = mesh.view_points[k].z;
-    }
-    if (!usable) continue;
+    // Points outside a plane (left over when clipping ran out of room) or
+    // unfit for projection never reach the rasteriser. A line has two
+    // points; its third corner is 0.
+    const uint32_t k0 = polygon.points[0], k1 = polygon.points[1];
+    const uint32_t k2 = line ? k1 : polygon.points[2];
+    const uint32_t points = mesh.working_point_count;
+    if (k0 >= points || k1 >= points || k2 >= points) continue;
+    const Point* view = mesh.view_points;
+    if ((view[k0].flags | view[k1].flags | view[k2].flags) != 0) continue;
+    // The corners are formed as values, not stored and read back in pairs.
+    const Point* screen = mesh.screen_points;
+    const float x[3] = {screen[k0].x + cx, screen[k1].x + cx, line ? 0.0f : screen[k2].x + cx};
+    const float y[3] = {screen[k0].y + cy, screen[k1].y + cy, line ? 0.0f : screen[k2].y + cy};
+    const float z[3] = {view[k0].z, view[k1].z, line ? 0.0f : view[k2].z};
     if (!line && FacesAway(x, y, flip, surface.double_sided != 0)) continue;
 
     uint32_t mode = forced_mode ? forced_mode : surface_mode;
     if (mode == kModeDepthOnly && !renderer.depth_buffer) mode = surface_mode;
     if (line) mode = kModeLine;
     if (mode == kModeLine) {
+      if (log != nullptr) log->complete = false;
       const LineRecord segment{double(x[0]) + 2.0, double(x[1]) + 2.0, double(y[0]) + 2.0,
                                double(y[1]) + 2.0, Pack(surface.colour),
                                surface.colour.red,   surface.colour.green,
@@ -556,7 +571,11 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
       continue;
     }
 
-    setup.flags = ModeFlags(mode, renderer);
+    if (mode != flags_mode) {
+      mode_flags = ModeFlags(mode, renderer);
+      flags_mode = mode;
+    }
+    setup.flags = mode_flags;
     setup.texture_bits_per_pixel = 32;
     setup.frame_buffer = renderer.frame_buffer;
     setup.depth_buffer = renderer.depth_buffer;
@@ -588,6 +607,7 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
           v[j] = mesh.texture_coordinates[polygon.points[j]].v;
         }
         if (!KeepInTextureRange(u[0], u[1], u[2]) || !KeepInTextureRange(v[0], v[1], v[2])) {
+          if (log != nullptr) log->complete = false;
           continue;
         }
         for (int j = 0; j < 3; ++j) {
@@ -611,15 +631,29 @@ void DrawPass(Renderer& renderer, float flip, uint32_t forced_mode) {
     if (renderer.depth_buffer) {
       for (int j = 0; j < 3; ++j) setup.vertex[j].component[components] = 1.0f + 100.0f * z[j];
     }
-    RasteriseTriangle(setup);
+    // The filler depends on the flags and the texture only: the buffers are
+    // the pass's, the texels 32 bits, and no second texture or palette.
+    if (!filler_chosen || setup.flags != filler_flags || setup.texture != filler_texture) {
+      filler = ChooseFiller(setup);
+      filler_chosen = true;
+      filler_flags = setup.flags;
+      filler_texture = setup.texture;
+    }
+    if (log == nullptr) {
+      RasteriseTriangle(setup, filler, nullptr);
+    } else if (setup.flags != kLoggedMirrorFlags || !RasteriseTriangle(setup, filler, log)) {
+      log->complete = false;
+      if (setup.flags != kLoggedMirrorFlags) RasteriseTriangle(setup, filler, nullptr);
+    }
   }
 }
 
-// Sorts the collected records, projects the meshes and draws the records.
-void SortAndDraw(Renderer& renderer, float flip) {
+// Sorts the collected records, projects the meshes and draws the records
+// (logging their depth spans in `log` when given).
+void SortAndDraw(Renderer& renderer, float flip, DepthSpanLog* log = nullptr) {
   RadixSort(renderer.sort_a.get(), renderer.sort_b.get(), renderer.sort_count);
   Project(renderer);
-  DrawPass(renderer, flip, 0);
+  DrawPass(renderer, flip, 0, log);
 }
 
 void ClearDepth(Renderer& renderer) {
@@ -735,8 +769,18 @@ void MirrorPass(Renderer& renderer, const CameraTransform& camera, bool write_de
     ComputeTextureCoordinates(*mesh);
     Collect(renderer, *mesh, SortKey::kNearFirst, &kUnflipped);
   }
-  SortAndDraw(renderer, 1.0f);
-  if (write_depth) DrawPass(renderer, 1.0f, kModeDepthOnly);
+  // With depth, the pass follows ReflectedPass, which leaves the depth buffer
+  // all 0: the depth spans of the textured triangles then give what the
+  // depth-only pass would leave, without drawing them again. The plain
+  // passes draw it.
+  DepthSpanLog* log = write_depth && !renderer.plain_passes && renderer.depth_buffer != nullptr &&
+                              !renderer.mirror_depth.spans.empty()
+                          ? &renderer.mirror_depth
+                          : nullptr;
+  SortAndDraw(renderer, 1.0f, log);
+  if (write_depth && !(log != nullptr && OverwriteSharedDepth(*log))) {
+    DrawPass(renderer, 1.0f, kModeDepthOnly);
+  }
 }
 
 // `flip`: as PrepareForScene.
@@ -802,6 +846,7 @@ int Configure(Renderer& renderer, const RendererSetup& setup, std::string* error
   renderer.smooth = setup.smooth;
   renderer.depth_storage.reset();
   renderer.depth_buffer = nullptr;
+  renderer.mirror_depth = DepthSpanLog{};
   renderer.depth_without_test = 0;
   if (setup.depth_mode != kNoDepthBuffer) {
     const size_t size = size_t(setup.width) * setup.height;
@@ -809,6 +854,9 @@ int Configure(Renderer& renderer, const RendererSetup& setup, std::string* error
     if (!renderer.depth_storage) return refuse("renderer set-up: no memory for the depth buffer");
     renderer.depth_buffer = renderer.depth_storage.get();
     renderer.depth_without_test = setup.depth_mode == kDepthWithoutTest ? 1 : 0;
+    // Room for the mirror's depth spans: a few triangles' worth of rows (a
+    // mirror whose spans do not fit has its depth-only pass drawn).
+    renderer.mirror_depth.Reserve(8 * setup.height, int32_t(setup.height));
   }
   return 1;
 }

@@ -28,6 +28,7 @@
 #include "engine3d/lighting.h"
 #include "engine3d/scene.h"
 #include "engine3d/sort_records.h"
+#include "engine3d/triangle_setup.h"
 
 namespace engine3d {
 
@@ -100,6 +101,10 @@ struct Renderer {
   std::vector<uint16_t> point_outside;  // scratch: clip planes a point is outside
   std::vector<Vector3> point_screen;    // scratch: where drawing puts a point
   std::vector<uint8_t> polygon_wanted;  // scratch: Polygons a pass may show
+  // The depth spans of the mirror's textured pass, from which its depth-only
+  // pass is made without drawing the triangles again (room made by
+  // Configure with a depth buffer).
+  DepthSpanLog mirror_depth;
 };
 
 std::unique_ptr<Renderer> CreateRenderer();

@@ -62,11 +62,18 @@ void FillFlatAdditive(const Span& span, const TriangleSetup& setup) {
 }
 
 void FillFlatDepth(const Span& span, const TriangleSetup& setup) {
+  // In locals: the stores through the pointers could otherwise change them,
+  // and they would be read again for every pixel.
+  uint32_t* const pixels = span.pixels;
+  uint32_t* const depths = span.depth;
+  const int32_t count = span.count;
+  const uint32_t step = span.step[0];
+  const uint32_t colour = setup.colour;
   uint32_t depth = span.value[0];
-  for (int32_t i = 0; i < span.count; ++i, depth += span.step[0]) {
-    if (depth > span.depth[i]) {
-      span.pixels[i] = setup.colour;
-      span.depth[i] = depth;
+  for (int32_t i = 0; i < count; ++i, depth += step) {
+    if (depth > depths[i]) {
+      pixels[i] = colour;
+      depths[i] = depth;
     }
   }
 }

@@ -14,7 +14,7 @@ inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
   return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
 
-// Walks (u, v) along the span and fetches texels, four at a time.
+// Walks (u, v) along the span and fetches texels one at a time.
 struct TexelWalk {
   const uint32_t* texels;
   uint32_t u, v, du, dv;
@@ -25,22 +25,56 @@ struct TexelWalk {
     v += dv;
     return texel;
   }
+};
+
+// Walks (u, v) along the span four pixels at a time: the four (u, v) pairs
+// sit in lanes (value + lane x step, stepped by four steps, with the same
+// wrap-around as stepping one by one), and the four texel indices are
+// formed at once. An index is ((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF):
+// byte 2 of u, then byte 2 of v above it, which is the 16-bit word 2 of
+// the bytes of a u lane and its v lane interleaved.
+struct TexelWalk4 {
+  const uint32_t* texels;
+  __m128i u4, v4, du4, dv4;
+
+  TexelWalk4(const uint32_t* texels, __m128i u4, __m128i v4, __m128i du4, __m128i dv4)
+      : texels(texels), u4(u4), v4(v4), du4(du4), dv4(dv4) {}
+  TexelWalk4(const uint32_t* texels, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+      : texels(texels),
+        u4(_mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + du),
+                          static_cast<int>(u + 2 * du), static_cast<int>(u + 3 * du))),
+        v4(_mm_setr_epi32(static_cast<int>(v), static_cast<int>(v + dv),
+                          static_cast<int>(v + 2 * dv), static_cast<int>(v + 3 * dv))),
+        du4(_mm_set1_epi32(static_cast<int>(du * 4))),
+        dv4(_mm_set1_epi32(static_cast<int>(dv * 4))) {}
+
   __m128i Next4() {
-    const uint32_t t0 = Next();
-    const uint32_t t1 = Next();
-    const uint32_t t2 = Next();
-    const uint32_t t3 = Next();
+    // Lanes 0 and 1, then 2 and 3: words 2 and 6 of each interleaving.
+    const __m128i low = _mm_unpacklo_epi8(u4, v4);
+    const __m128i high = _mm_unpackhi_epi8(u4, v4);
+    const uint32_t t0 = texels[_mm_extract_epi16(low, 2)];
+    const uint32_t t1 = texels[_mm_extract_epi16(low, 6)];
+    const uint32_t t2 = texels[_mm_extract_epi16(high, 2)];
+    const uint32_t t3 = texels[_mm_extract_epi16(high, 6)];
+    u4 = _mm_add_epi32(u4, du4);
+    v4 = _mm_add_epi32(v4, dv4);
     return _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
                           static_cast<int>(t3));
+  }
+  // A one-by-one walk from the first lane on, with the span's steps.
+  TexelWalk First(uint32_t du, uint32_t dv) const {
+    return {texels, static_cast<uint32_t>(_mm_cvtsi128_si32(u4)),
+            static_cast<uint32_t>(_mm_cvtsi128_si32(v4)), du, dv};
   }
 };
 
 // Per byte (a x b) >> 8 for four pixels; b16 holds one colour's four bytes
-// as 16-bit lanes, twice.
+// as 16-bit lanes, twice. Each byte of a goes to the top of a 16-bit lane
+// (a x 256), so the high half of its product with b is (a x b) >> 8.
 inline __m128i MultiplyBytes4(__m128i a, __m128i b16) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), b16), 8);
-  const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), b16), 8);
+  const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), b16);
+  const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), b16);
   return _mm_packus_epi16(low, high);
 }
 
@@ -50,6 +84,33 @@ inline __m128i Splat(uint32_t value) { return _mm_set1_epi32(static_cast<int>(va
 inline __m128i Ramp(uint32_t value, uint32_t step) {
   return _mm_setr_epi32(static_cast<int>(value), static_cast<int>(value + step),
                         static_cast<int>(value + 2 * step), static_cast<int>(value + 3 * step));
+}
+
+// The four consecutive values of components 0, 1 and 2 of a span as in
+// Ramp, and four steps of each, from the span's values and steps taken as
+// whole groups: value + k x step for k = 0 to 3 as rows, then turned into
+// one component a register.
+struct Ramps3 {
+  __m128i ramp[3];
+  __m128i step4[3];
+};
+
+inline Ramps3 SpanRamps3(const Span& span) {
+  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&span.value[0]));
+  const __m128i step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&span.step[0]));
+  const __m128i step2 = _mm_add_epi32(step, step);
+  const __m128i r1 = _mm_add_epi32(value, step);
+  const __m128i r2 = _mm_add_epi32(value, step2);
+  const __m128i r3 = _mm_add_epi32(r1, step2);
+  const __m128i low01 = _mm_unpacklo_epi32(value, r1);  // c0: k 0, 1; c1: k 0, 1
+  const __m128i low23 = _mm_unpacklo_epi32(r2, r3);
+  const __m128i high01 = _mm_unpackhi_epi32(value, r1);  // c2: k 0, 1
+  const __m128i high23 = _mm_unpackhi_epi32(r2, r3);
+  const __m128i step4 = _mm_slli_epi32(step, 2);
+  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+           _mm_unpacklo_epi64(high01, high23)},
+          {_mm_shuffle_epi32(step4, 0x00), _mm_shuffle_epi32(step4, 0x55),
+           _mm_shuffle_epi32(step4, 0xAA)}};
 }
 
 // The first `lanes` (1 to 4) words at `words` in the low lanes, the others
@@ -107,34 +168,40 @@ bool FillDepthOnlyVector(const Span& span) {
 namespace {
 
 // The textured kernel with its choices fixed at compile time, so that each
-// combination runs a loop without per-pixel branches on them.
-template <bool keep_pixel, bool multiply, DepthRule depth>
+// combination runs a loop without per-pixel branches on them. Without
+// `add` the add colour is taken as 0 (a saturating add of 0 changes
+// nothing, so it is left out).
+template <bool keep_pixel, bool multiply, DepthRule depth, bool add = true>
 void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour,
                        uint32_t add_colour) {
-  TexelWalk walk{texels, span.value[0], span.value[1], span.step[0], span.step[1]};
+  const Ramps3 ramps = SpanRamps3(span);
+  TexelWalk4 walk{texels, ramps.ramp[0], ramps.ramp[1], ramps.step4[0], ramps.step4[1]};
   const __m128i colour16 = _mm_unpacklo_epi8(Splat(colour), _mm_setzero_si128());
-  const __m128i add = Splat(add_colour);
+  const __m128i add_colours = Splat(add_colour);
   const __m128i sign = Splat(0x80000000u);
-  const uint32_t z = span.value[2];
-  const uint32_t dz = span.step[2];
-  const __m128i dz4 = Splat(dz * 4);
-  __m128i z4 = Ramp(z, dz);
+  const __m128i dz4 = ramps.step4[2];
+  __m128i z4 = ramps.ramp[2];
+  // Held apart from the span: the stores below may not change them, and
+  // they are not read again each step.
+  uint32_t* const span_pixels = span.pixels;
+  uint32_t* const span_depth = span.depth;
+  const int32_t count = span.count;
 
   // Four pixels from i, of which the first `lanes` are the span's: the
   // others are neither read nor written (their texels are fetched, from
   // within the texture, and dropped).
   const auto four = [&](int32_t i, int lanes) {
-    uint32_t* pixels = span.pixels + i;
+    uint32_t* pixels = span_pixels + i;
     const __m128i old_pixels = LoadLanes(pixels, lanes);
-    __m128i out = walk.Next4();
-    if (multiply) out = MultiplyBytes4(out, colour16);
-    out = _mm_adds_epu8(out, add);
-    if (keep_pixel) out = _mm_adds_epu8(old_pixels, out);
+    __m128i texel = walk.Next4();
+    if (multiply) texel = MultiplyBytes4(texel, colour16);
+    if (add) texel = _mm_adds_epu8(texel, add_colours);
+    const __m128i out = keep_pixel ? _mm_adds_epu8(old_pixels, texel) : texel;
     if (depth == DepthRule::kNone) {
       StoreLanes(pixels, out, lanes);
       return;
     }
-    uint32_t* depths = span.depth + i;
+    uint32_t* depths = span_depth + i;
     if (depth == DepthRule::kStoreAlways) {
       StoreLanes(pixels, out, lanes);
       StoreLanes(depths, z4, lanes);
@@ -142,21 +209,25 @@ void FillTextureKernel(const Span& span, const uint32_t* texels, uint32_t colour
       // Unsigned z > stored, through the signed compare with both offset.
       const __m128i stored = LoadLanes(depths, lanes);
       const __m128i pass = _mm_cmpgt_epi32(_mm_xor_si128(z4, sign), _mm_xor_si128(stored, sign));
-      StoreLanes(pixels, _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels)),
-                 lanes);
+      // Added to the pixel, a texel that fails the test adds 0: the pixel
+      // as it was.
+      const __m128i drawn =
+          keep_pixel ? _mm_adds_epu8(old_pixels, _mm_and_si128(pass, texel))
+                     : _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old_pixels));
+      StoreLanes(pixels, drawn, lanes);
       StoreLanes(depths, _mm_or_si128(_mm_and_si128(pass, z4), _mm_andnot_si128(pass, stored)),
                  lanes);
     }
   };
 
   int32_t i = 0;
-  for (; i + 4 <= span.count; i += 4) {
+  for (; i + 4 <= count; i += 4) {
     four(i, 4);
     z4 = _mm_add_epi32(z4, dz4);
   }
   // The last one to three pixels as one more step, without a branch per
   // pixel on its depth test.
-  if (i < span.count) four(i, span.count - i);
+  if (i < count) four(i, count - i);
 }
 
 template <DepthRule depth>
@@ -178,9 +249,9 @@ namespace {
 // second colour taken from the setup where the value uses them.
 template <bool keep_pixel, bool multiply, DepthRule depth, bool add>
 void TextureKernelFiller(const Span& span, const TriangleSetup& setup) {
-  FillTextureKernel<keep_pixel, multiply, depth>(span, static_cast<const uint32_t*>(setup.texture),
-                                                 multiply ? setup.colour : 0u,
-                                                 add ? setup.second_colour : 0u);
+  FillTextureKernel<keep_pixel, multiply, depth, add>(
+      span, static_cast<const uint32_t*>(setup.texture), multiply ? setup.colour : 0u,
+      add ? setup.second_colour : 0u);
 }
 
 }  // namespace
@@ -281,13 +352,16 @@ bool FillSmoothVector(const Span& span, bool depth_or_equal) {
 }
 
 bool FillTwoTexturesVector(const Span& span, const uint32_t* first, const uint32_t* second) {
-  TexelWalk a{first, span.value[0], span.value[1], span.step[0], span.step[1]};
-  TexelWalk b{second, span.value[2], span.value[3], span.step[2], span.step[3]};
+  TexelWalk4 a4{first, span.value[0], span.value[1], span.step[0], span.step[1]};
+  TexelWalk4 b4{second, span.value[2], span.value[3], span.step[2], span.step[3]};
   int32_t i = 0;
   for (; i + 4 <= span.count; i += 4) {
-    const __m128i sum = _mm_adds_epu8(a.Next4(), b.Next4());
+    const __m128i sum = _mm_adds_epu8(a4.Next4(), b4.Next4());
     _mm_storeu_si128(reinterpret_cast<__m128i*>(span.pixels + i), sum);
   }
+  // The rest one by one from the first lanes.
+  TexelWalk a = a4.First(span.step[0], span.step[1]);
+  TexelWalk b = b4.First(span.step[2], span.step[3]);
   for (; i < span.count; ++i) span.pixels[i] = AddSaturated(a.Next(), b.Next());
   return true;
 }

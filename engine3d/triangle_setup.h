@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace engine3d {
 
@@ -105,5 +106,70 @@ struct TriangleSetup {
 // for a triangle whose three y values are equal, which is left untouched.
 // A missing buffer, texture or palette that the filler needs draws nothing.
 void RasteriseTriangle(TriangleSetup& setup);
+
+// The depth values one drawn row of a triangle gave: `count` values from
+// `depth` (in row `row` of the raster target), 16.16 fixed point from
+// `value` by `step`, exactly what the depth-only filler (0x2008) writes for
+// the same triangle and row.
+struct DepthSpan {
+  uint32_t* depth = nullptr;
+  int32_t count = 0;
+  int32_t row = 0;
+  uint32_t value = 0;
+  uint32_t step = 0;
+};
+
+// The depth spans of the triangles of a pass, in drawing order. Room is
+// made before drawing (Reserve); a span that finds no room is dropped and
+// marks the log incomplete.
+struct DepthSpanLog {
+  std::vector<DepthSpan> spans;  // the room; the first `count` are used
+  uint32_t count = 0;
+  bool complete = true;
+  // Scratch of OverwriteSharedDepth: per row the last span in it, per span
+  // the one before it in its row, and the spans that share a pixel.
+  std::vector<int32_t> row_last;
+  std::vector<int32_t> previous_in_row;
+  std::vector<uint8_t> shared;
+
+  // Room for `capacity` spans in a raster target of `rows` rows.
+  void Reserve(uint32_t capacity, int32_t rows);
+  void Clear() {
+    count = 0;
+    complete = true;
+  }
+};
+
+// RasteriseTriangle that also appends the depth span of every row it draws
+// to `log` when the flags have depth (0x8). False when nothing was drawn
+// because no filler matches the flags or an input it needs is missing
+// (nothing is then appended); true otherwise, also for a triangle that
+// covers no row.
+bool RasteriseTriangle(TriangleSetup& setup, DepthSpanLog* log);
+
+struct Span;
+
+// The filler RasteriseTriangle takes for a setup, chosen once for the many
+// triangles whose setups have the same flags, texture depth, buffers,
+// textures and palette: null when they draw nothing.
+struct ChosenFiller {
+  void (*fill)(const Span& span, const TriangleSetup& setup) = nullptr;
+};
+ChosenFiller ChooseFiller(const TriangleSetup& setup);
+
+// RasteriseTriangle (with `log`, the logging form) with the filler chosen
+// for a setup like this one.
+bool RasteriseTriangle(TriangleSetup& setup, ChosenFiller filler, DepthSpanLog* log);
+
+// Brings the depth buffer to what drawing the logged triangles again with
+// the depth-only filler (0x2008), in the same order, would leave. Right only
+// when the logged triangles were drawn with a filler that stores the depth of
+// every pixel whose depth is greater than the stored one (0x109 and the like),
+// onto a depth buffer that was all 0 where they cover: a pixel that one span
+// covers then already holds that span's value (a value of 0 is not stored,
+// and 0 was there). So only the spans that share a pixel with an earlier one
+// are written again, in drawing order, and the last one over each such pixel
+// keeps it. False, with nothing written, when the log is incomplete.
+bool OverwriteSharedDepth(DepthSpanLog& log);
 
 }  // namespace engine3d

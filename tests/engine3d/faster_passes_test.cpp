@@ -79,6 +79,11 @@ std::vector<uint32_t> Draw(uint32_t seed, bool mirror, uint32_t depth, bool plai
     RenderFrame(*renderer, 0.0f);
     RenderFrame(*renderer, 0.0f);  // a second frame over the first one's state
   }
+  // The depth buffer too: what the mirror's pass leaves there is seen in
+  // the frame only where the scene is drawn over the mirror.
+  if (renderer->depth_buffer != nullptr) {
+    frame.insert(frame.end(), renderer->depth_buffer, renderer->depth_buffer + 400 * 300);
+  }
   return frame;
 }
 

@@ -59,6 +59,9 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> Draw(uint32_t flags, boo
         vertex.component[depth_index] = (random.Next() & 1) ? 1e-39f : -1e-39f;
       }
     }
+    // A vertex far above the frame: the rows above it are jumped by a
+    // multiplication, not stepped.
+    if (extreme && i % 3 == 0) setup.vertex[0].y = random.Between(-4e6f, -1e5f);
     RasteriseTriangle(setup);
   }
   raster_vector_kernels = true;
