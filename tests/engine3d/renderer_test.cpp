@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,13 @@ struct Frame {
     return size_t(std::count_if(pixels.begin(), pixels.end(),
                                 [](uint32_t p) { return p != kBackground; }));
   }
-  // Kept beside the test program so a person can look at what was drawn.
+  // Kept beside the test program so a person can look at what was drawn,
+  // wherever the program is run from.
   void Save(const std::string& name) const {
-    platform::WritePng(name + ".png", reinterpret_cast<const uint8_t*>(pixels.data()), 400, 300,
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = error ? std::filesystem::path(".") : program.parent_path();
+    platform::WritePng((folder / (name + ".png")).string(), reinterpret_cast<const uint8_t*>(pixels.data()), 400, 300,
                        1600, 32);
   }
 };
