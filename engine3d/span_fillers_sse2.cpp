@@ -258,6 +258,9 @@ void TextureKernelFiller(const Span& span, const TriangleSetup& setup) {
 
 SpanFiller TextureKernelFor(uint32_t flags) {
   switch (flags) {
+    case 0x1: return TextureKernelFiller<false, false, DepthRule::kNone, false>;
+    case 0x9: return TextureKernelFiller<false, false, DepthRule::kTestStore, false>;
+    case 0x309: return TextureKernelFiller<false, false, DepthRule::kStoreAlways, false>;
     case 0x101: return TextureKernelFiller<true, false, DepthRule::kNone, false>;
     case 0x109: return TextureKernelFiller<true, false, DepthRule::kTestStore, false>;
     case 0x21: return TextureKernelFiller<false, false, DepthRule::kNone, true>;

@@ -21,10 +21,11 @@ bool FillFlatAdditiveVector(const Span& span, uint32_t colour);
 // depth := the interpolated depth everywhere; the pixels are untouched.
 bool FillDepthOnlyVector(const Span& span);
 
-// For the textured flags values with 32-bit texels whose fillers run
-// FillTextureVector (0x101, 0x109, 0x21, 0x41, 0x49, 0x349): that kernel as
-// the span filler itself, with its choices fixed, so that a span reaches it
-// without a choice on the way; null for other values or without SSE2.
+// For the textured flags values with 32-bit texels that the textured kernel
+// covers (0x1, 0x9, 0x309: the texel alone; 0x101, 0x109, 0x21, 0x41, 0x49,
+// 0x349): that kernel as the span filler itself, with its choices fixed, so
+// that a span reaches it without a choice on the way; null for other values
+// or without SSE2.
 SpanFiller TextureKernelFor(uint32_t flags);
 
 // pixel := (pixel or 0) saturating-add texel [x colour >> 8] saturating-add
