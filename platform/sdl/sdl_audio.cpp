@@ -4,7 +4,7 @@
 // through a single-producer, single-consumer ring of pointers.
 #include "platform/sdl/sdl_audio.h"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_library.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ class SdlWaveOut final : public WaveOut {
   ~SdlWaveOut() override { Close(); }
 
   bool Start() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (sdl_ == nullptr || sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = kWaveRate;
@@ -33,9 +33,9 @@ class SdlWaveOut final : public WaveOut {
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -50,7 +50,7 @@ class SdlWaveOut final : public WaveOut {
   bool Reset() override {
     if (device_ == 0) return true;
     // Holding the device lock keeps the callback out while the queue empties.
-    SDL_LockAudioDevice(device_);
+    sdl_->LockAudioDevice(device_);
     if (current_ != nullptr) current_->done.store(1, std::memory_order_release);
     current_ = nullptr;
     playing_ = false;  // the silence after a reset is no underrun
@@ -59,17 +59,17 @@ class SdlWaveOut final : public WaveOut {
     const uint32_t tail = tail_.load(std::memory_order_acquire);
     for (; head != tail; ++head) queue_[head % queue_.size()]->done.store(1, std::memory_order_release);
     head_.store(head, std::memory_order_release);
-    SDL_UnlockAudioDevice(device_);
+    sdl_->UnlockAudioDevice(device_);
     return true;
   }
 
   bool Close() override {
     if (device_ != 0) {
-      SDL_CloseAudioDevice(device_);  // waits for a running callback
+      sdl_->CloseAudioDevice(device_);  // waits for a running callback
       device_ = 0;
     }
     if (subsystem_) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl_->QuitSubSystem(SDL_INIT_AUDIO);
       subsystem_ = false;
     }
     return true;
@@ -113,6 +113,7 @@ class SdlWaveOut final : public WaveOut {
   }
 
   std::function<void()> wake_;
+  const SdlLibrary* sdl_ = Library();  // null without SDL2: Start fails
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
   // Written buffers, head taken by the callback, tail added by Write.

@@ -1,13 +1,13 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_library.h"
 
 namespace platform::sdl {
 namespace {
@@ -16,9 +16,10 @@ std::atomic<bool> g_closed{false};
 }  // namespace
 
 void PumpEvents() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  const SdlLibrary* sdl = Library();
+  if (sdl == nullptr || sdl->WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (sdl->PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
         g_closed.store(true, std::memory_order_release);
@@ -78,7 +79,12 @@ int16_t EscapeState() {
 }
 
 void ShowMessage(const char* text, const char* caption) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+  const SdlLibrary* sdl = Library();
+  if (sdl == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);  // no box to show it in
+    return;
+  }
+  sdl->ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
 }
 
 }  // namespace platform::sdl

@@ -70,6 +70,22 @@ TEST(XmTool, RenderWritesAWaveFile) {
   fs::remove(wav);
 }
 
+// Rendering needs no window and no sound device: the library behind them,
+// and the libraries it brings, are never loaded (they cost every start a few
+// milliseconds).
+TEST(XmTool, RenderLoadsNoWindowOrSoundLibrary) {
+  KAVLAN_REQUIRE_TEST_DATA("xm");
+  const fs::path wav =
+      fs::temp_directory_path() / ("kavlan_xm_libs_" + std::to_string(getpid()) + ".wav");
+  const Result r = test_support::RunProgram("LD_DEBUG=libs " + std::string(KAVLAN_BUILD_DIR) +
+                                            "/kavlan-xm render " + Song("key_off.xm") + " " +
+                                            wav.string() + " --seconds 0.1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("libstdc++"), std::string::npos) << "no loader trace:\n" << r.output;
+  EXPECT_EQ(r.output.find("libSDL2"), std::string::npos) << r.output;
+  fs::remove(wav);
+}
+
 TEST(XmTool, RefusalsAndUsage) {
   KAVLAN_REQUIRE_TEST_DATA("xm");
   const fs::path bad = fs::temp_directory_path() / ("kavlan_xm_bad_" + std::to_string(getpid()) + ".xm");
