@@ -93,6 +93,13 @@ struct Channel {
 
   EnvelopeCursor volume_cursor;
   EnvelopeCursor panning_cursor;
+
+  // The frequency of the last period the voice was given, for the ticks that
+  // leave the period as it was (most of them); kind 0 = none yet, else
+  // 1 + linear.
+  int frequency_period = 0;
+  int frequency_kind = 0;
+  float frequency = 0.0f;
 };
 
 }  // namespace music

@@ -485,7 +485,13 @@ void XmPlayer::UpdateVoice(Channel& ch) {
   if (ch.arpeggio_offset == 0) period += ch.vibrato_offset;
   // Amiga frequencies divide by the period; keep it positive.
   if (!linear()) period = std::max(period, 1);
-  const float frequency = PeriodToFrequency(period, linear());
+  const int kind = 1 + int(linear());
+  if (period != ch.frequency_period || kind != ch.frequency_kind) {
+    ch.frequency = PeriodToFrequency(period, linear());
+    ch.frequency_period = period;
+    ch.frequency_kind = kind;
+  }
+  const float frequency = ch.frequency;
 
   const int p = ch.panning;
   // Both finals are limited to the voice's ranges (a global volume above 64
